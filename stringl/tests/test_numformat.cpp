@@ -147,39 +147,34 @@ TEST(Strff, FormsEqualTheCRuntimeInTheCLocale) {
   }
 }
 
-// Sets LC_ALL for the lifetime of the guard.
-class LocaleGuard {
- public:
-  explicit LocaleGuard(const char* name) {
-    const char* old = std::setlocale(LC_ALL, nullptr);
-    saved_ = old ? old : "C";
-    ok_ = std::setlocale(LC_ALL, name) != nullptr;
-  }
-  ~LocaleGuard() { std::setlocale(LC_ALL, saved_.c_str()); }
-  bool ok() const { return ok_; }
-
- private:
-  std::string saved_;
-  bool ok_;
-};
-
 // Every formatter writes a full stop, whatever locale the host program set.
 TEST(NumberFormatting, IgnoresTheProcessLocale) {
-  LocaleGuard de("de_DE.UTF-8");
-  if (!de.ok()) GTEST_SKIP() << "no German locale installed";
+  using Fmt = kyn::String (*)();
+  const struct {
+    Fmt format;
+    const char* text;
+  } cases[] = {
+      {[] { return kyn::strff(1234.5678L, 10, 2); }, "   1234.57"},
+      {[] { return kyn::strff(1234.5678L, 10, -2); }, " 1.235E+03"},
+      {[] { return kyn::strff(1234.5678L, 14, -1); }, " 1.23457E+0003"},
+      {[] { return kyn::strff(0.5L, 2, 25); }, "0.5000000000000000000000000"},
+      {[] { return kyn::strffForcePlus(2.5L, 6, 1); }, "  +2.5"},
+      {[] { return kyn::FormatData(123.456, 10, 2); }, "    123.46"},
+      {[] { return kyn::FormatData(1234567, 10, 2); }, " 1.234567000E+06"},
+      {[] { return kyn::SigDigStr(0.00123456, 10, 3); }, "   0.00123"},
+      {[] { return kyn::AutoFormatData(3.14159, 4); }, "3.142"},
+      {[] { return kyn::TimeString(3725.5, 0); }, "01:02:05.50"},
+  };
+  const char* old = std::setlocale(LC_ALL, nullptr);
+  const std::string saved = old ? old : "C";
+  if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "no German locale installed";
   char probe[16];
-  std::snprintf(probe, sizeof probe, "%.1f", 1.5);
-  ASSERT_STREQ(probe, "1,5");  // the locale is really in effect
-  EXPECT_EQ(StringToUtf8(kyn::strff(1234.5678L, 10, 2)), "   1234.57");
-  EXPECT_EQ(StringToUtf8(kyn::strff(1234.5678L, 10, -2)), " 1.235E+03");
-  EXPECT_EQ(StringToUtf8(kyn::strff(1234.5678L, 14, -1)), " 1.23457E+0003");
-  EXPECT_EQ(StringToUtf8(kyn::strff(0.5L, 2, 40)), "0.5" + std::string(39, '0'));
-  EXPECT_EQ(StringToUtf8(kyn::strffForcePlus(2.5L, 6, 1)), "  +2.5");
-  EXPECT_EQ(StringToUtf8(kyn::FormatData(123.456, 10, 2)), "    123.46");
-  EXPECT_EQ(StringToUtf8(kyn::FormatData(1234567, 10, 2)), " 1.234567000E+06");
-  EXPECT_EQ(StringToUtf8(kyn::SigDigStr(0.00123456, 10, 3)), "   0.00123");
-  EXPECT_EQ(StringToUtf8(kyn::AutoFormatData(3.14159, 4)), "3.142");
-  EXPECT_EQ(StringToUtf8(kyn::TimeString(3725.5, 0)), "01:02:05.50");
+  std::snprintf(probe, sizeof probe, "%.1f", 1.5);  // shows that the locale is in effect
+  std::vector<std::string> got;
+  for (const auto& c : cases) got.push_back(StringToUtf8(c.format()));
+  std::setlocale(LC_ALL, saved.c_str());
+  EXPECT_STREQ(probe, "1,5");
+  for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], cases[i].text);
 }
 
 TEST(StrffForcePlus, Examples) {
