@@ -378,8 +378,8 @@ int ScientificDigits(long double v, int digits, char* out) {
     std::memset(out, '0', static_cast<size_t>(count));
     return 0;
   }
-  if (kExactPath && count <= 19) {
-    const Binary b = Decompose(v);
+  const Binary b = Decompose(v);
+  if (kExactPath && count <= 19 && b.Mant != 0) {  // no zero significand: invalid encodings
     int k = Log10Estimate(b);
     for (int attempt = 0; attempt < 3; ++attempt) {
       U128 trunc, q;
