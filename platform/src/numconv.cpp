@@ -117,7 +117,7 @@ constexpr long double kPow10Near[] = {
 };
 
 // Converts a plain decimal literal (blanks, sign, digits with an optional
-// ".", optional "E", sign and digits, nothing after it) without the full
+// ".", optional "E" or "e", sign and digits, nothing after it) without the full
 // decimal conversion. Returns false when the text needs the full conversion.
 // Two cases:
 //  - at most 19 significant digits and a decimal scale within 10^27: the
@@ -155,7 +155,7 @@ bool FastConvert(const char* p, bool exactOnly, long double& value) {
   }
   if (!anyDigit) return false;
   int exp = 0;
-  if (*p == 'E') {
+  if (*p == 'E' || *p == 'e') {
     ++p;
     bool expNeg = false;
     if (*p == '+' || *p == '-') expNeg = *p++ == '-';

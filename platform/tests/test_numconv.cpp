@@ -155,7 +155,7 @@ TEST(NumConv, TextToExtendedEqualsTheCRuntime) {
       if (k == point) t += '.';
       t += static_cast<char>('0' + rng() % 10);
     }
-    if (rng() & 1) t += "E" + std::to_string(static_cast<int>(rng() % 700) - 350);
+    if (rng() & 1) t += (rng() & 1 ? "E" : "e") + std::to_string(static_cast<int>(rng() % 700) - 350);
     texts.push_back(t);
   }
   for (const std::string& t : texts) {
