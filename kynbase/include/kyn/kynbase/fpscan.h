@@ -93,10 +93,10 @@ inline constexpr std::array<uint8_t, 128> kFPAsciiClass = [] {
 template <typename Source>
 double ScanFPNumber(Source& Src, const TFPScanRules& Rules, bool ExpAllowed, int32_t DecSepMode) {
   constexpr int32_t kExpLimit = 4200;
-  // Extra codes 6..8 mapped for this call.
-  const uint8_t extra[3] = {static_cast<uint8_t>((DecSepMode == 1 || DecSepMode == 3) ? fpcSep : fpcOther),
-                            static_cast<uint8_t>((DecSepMode == 2 || DecSepMode == 3) ? fpcSep : fpcOther),
-                            static_cast<uint8_t>(Rules.ControlCharsWhite ? fpcWhite : fpcOther)};
+  // The classes of the extra codes for this call.
+  const uint8_t dotClass = (DecSepMode == 1 || DecSepMode == 3) ? fpcSep : fpcOther;
+  const uint8_t commaClass = (DecSepMode == 2 || DecSepMode == 3) ? fpcSep : fpcOther;
+  const uint8_t controlClass = Rules.ControlCharsWhite ? fpcWhite : fpcOther;
   const int8_t expNext = ExpAllowed ? 6 : kFPComplete;
   TFPNumberText num;
   // Value of the exponent digits so far; it stops growing past the limit,
@@ -106,7 +106,7 @@ double ScanFPNumber(Source& Src, const TFPScanRules& Rules, bool ExpAllowed, int
   while (state >= 1 && state <= 8) {
     const auto c = static_cast<uint32_t>(Src.Next());
     uint8_t cls = c < 128 ? kFPAsciiClass[c] : static_cast<uint8_t>(fpcOther);
-    if (cls >= kFPDot) cls = extra[cls - kFPDot];
+    if (cls >= kFPDot) cls = cls == kFPDot ? dotClass : (cls == kFPComma ? commaClass : controlClass);
     int next = Rules.Next[state][cls];
     if (next == kFPExpOrComplete) next = expNext;
     if (cls == fpcDigit && next == 8) {
