@@ -123,12 +123,13 @@ constexpr long double kPow10Near[] = {
 //  - at most 19 significant digits and a decimal scale within 10^27: the
 //    value is one correctly rounded multiplication or division of two exact
 //    80-bit values, i.e. exactly the correctly rounded 80-bit value;
-//  - unless exactOnly: at most 19 significant digits, a normal double
+//  - unless ExactOnly: at most 19 significant digits, a normal double
 //    result, and an 80-bit approximation (error below 2 units in its last
 //    place) that lies more than 8 such units away from the midpoint between
 //    two doubles: then the exact value, its 80-bit rounding and the
 //    approximation all round to the same double.
-bool FastConvert(const char* p, bool exactOnly, long double& value) {
+template <bool ExactOnly>
+bool FastConvert(const char* p, long double& value) {
   while (*p == ' ') ++p;
   bool neg = false;
   if (*p == '+' || *p == '-') neg = *p++ == '-';
@@ -173,7 +174,7 @@ bool FastConvert(const char* p, bool exactOnly, long double& value) {
   if (e >= -27 && e <= 27) {
     v = e >= 0 ? v * kPow10[e] : v / kPow10[-e];
   } else {
-    if (exactOnly || e < kPow10Low || e > kPow10High) return false;
+    if (ExactOnly || e < kPow10Low || e > kPow10High) return false;
     v *= kPow10Near[e - kPow10Low];
     if (!(v >= 0x1p-1022L && v <= 0x1p1023L)) return false;
     // The 11 significand bits below double precision; 0x400 is the midpoint.
@@ -328,7 +329,7 @@ constexpr size_t kMaxIntegerDigits = 4940;
 
 long double DecimalToExtended(const char* text, const char** end) {
   long double v;
-  if (end == nullptr && FastConvert(text, true, v)) return v;
+  if (end == nullptr && FastConvert<true>(text, v)) return v;
   char* stop = nullptr;
   v = strtold_l(text, &stop, CLocale());
   if (end != nullptr) *end = stop;
@@ -337,7 +338,7 @@ long double DecimalToExtended(const char* text, const char** end) {
 
 double DecimalToLimitedDouble(const char* text, long double limit) {
   long double v;
-  if (!FastConvert(text, false, v)) v = strtold_l(text, nullptr, CLocale());
+  if (!FastConvert<false>(text, v)) v = strtold_l(text, nullptr, CLocale());
   if (v > limit) v = limit;
   else if (v < -limit) v = -limit;
   return static_cast<double>(v);
