@@ -2,7 +2,6 @@
 #include "kyn/dstruct/strarray.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -10,6 +9,7 @@
 #include <stdexcept>
 
 #include "strarray_impl.h"
+#include "kyn/platform/numconv.h"
 #include "kyn/stringl/strings.h"
 #include "kyn/dstruct/strarray_rank.h"
 
@@ -27,62 +27,6 @@ constexpr int64_t kMaxCells = int64_t{1} << 30;
 }
 
 String Dec(int64_t v) { return Utf8ToString(std::to_string(v)); }
-
-// Strict decimal number: [+|-] digits [. digits] [(E|e) [+|-] digits], at
-// least one mantissa digit. Returns false when text is not entirely such a
-// number.
-bool ParseDecimal(StringView t, double& value) {
-  std::string a;
-  a.reserve(t.size());
-  size_t i = 0;
-  const size_t n = t.size();
-  bool neg = false;
-  if (i < n && (t[i] == u'+' || t[i] == u'-')) neg = t[i++] == u'-';
-  size_t intDigits = 0, fracDigits = 0, leadZeros = 0, fracLeadZeros = 0;
-  bool nonzeroSeen = false;
-  for (; i < n && t[i] >= u'0' && t[i] <= u'9'; ++i, ++intDigits) {
-    if (!nonzeroSeen && t[i] == u'0') ++leadZeros; else nonzeroSeen = true;
-    a.push_back(static_cast<char>(t[i]));
-  }
-  if (i < n && t[i] == u'.') {
-    a.push_back('.');
-    for (++i; i < n && t[i] >= u'0' && t[i] <= u'9'; ++i, ++fracDigits) {
-      if (!nonzeroSeen && t[i] == u'0') ++fracLeadZeros; else nonzeroSeen = true;
-      a.push_back(static_cast<char>(t[i]));
-    }
-  }
-  if (intDigits + fracDigits == 0) return false;
-  int64_t exp10 = 0;
-  if (i < n && (t[i] == u'e' || t[i] == u'E')) {
-    a.push_back('e');
-    ++i;
-    bool eneg = false;
-    if (i < n && (t[i] == u'+' || t[i] == u'-')) {
-      eneg = t[i] == u'-';
-      a.push_back(static_cast<char>(t[i++]));
-    }
-    size_t ed = 0;
-    for (; i < n && t[i] >= u'0' && t[i] <= u'9'; ++i, ++ed) {
-      a.push_back(static_cast<char>(t[i]));
-      if (exp10 < 100000) exp10 = exp10 * 10 + (t[i] - u'0');
-    }
-    if (ed == 0) return false;
-    if (eneg) exp10 = -exp10;
-  }
-  if (i != n) return false;
-  double v = 0;
-  const auto res = std::from_chars(a.data(), a.data() + a.size(), v);
-  if (res.ec == std::errc::result_out_of_range) {
-    // Magnitude beyond the double range: decide by the decimal order.
-    const int64_t order =
-        intDigits > leadZeros ? static_cast<int64_t>(intDigits - leadZeros) + exp10 : exp10 - int64_t(fracLeadZeros);
-    v = order > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-  } else if (res.ec != std::errc() || res.ptr != a.data() + a.size()) {
-    return false;
-  }
-  value = neg ? -v : v;
-  return true;
-}
 
 }  // namespace
 
@@ -256,7 +200,7 @@ double TStringArray::GetAsNumber(int32_t c, int32_t r) const {
   const String t = ReplaceCharInString(StripLTBlanks(raw), u',', u'.');
   if (t.empty()) return 0;
   double v = 0;
-  if (!ParseDecimal(t, v))
+  if (!ParseDecimalNumber(t, v))
     throw EKYNDStructError(u"Class TStringArray: invalid numeric string: [" + Dec(c) + u"," + Dec(r) + u"]: " + raw);
   return v;
 }

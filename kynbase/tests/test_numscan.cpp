@@ -59,6 +59,7 @@ const FPCase kFPCases[] = {
     {".E5", true, 3, 1, 0, 4},     // completes; no mantissa digit reads as 0
     {"1E", true, 3, 1, 1, 3},
     {"1E-x", true, 3, 1, 1, 4},
+    {"1.5Ex", true, 3, 1, 1.5, 5},  // a stream reads this as 0
     {"1e+2", true, 3, 1, 100, 5},
     {"1e2e3", true, 3, 1, 100, 4}, // a second marker ends
     {"1e+-2", true, 3, 1, 0, 4},

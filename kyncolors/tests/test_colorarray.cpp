@@ -317,6 +317,8 @@ TEST_F(ColorArrayTest, BadFiles) {
       {"not numeric", "one two\r\n", true, false, 5, 0},
       {"second not numeric", "1 x\r\n", false, false, 5, 0},
       {"out of int32", "1 99999999999\r\n", false, false, 5, 0},
+      // Wraps to 3 in 64-bit arithmetic: must not read as a 3-colour file.
+      {"beyond 64 bits", "1 18446744073709551619\r\nAA\r\nBB\r\nCC\r\n", true, false, 5, 0},
       {"binary", std::string("\x00\xff\x13\x80garbage\n\x01", 13), true, false, 5, 0},
       {"reversed", "4 2\r\n000000AA\r\n", false, true, 5, 1},
       {"negative first", "-1 2\r\nAA\r\nBB\r\nCC\r\nDD\r\n", false, true, 5, 3},

@@ -1,6 +1,6 @@
 #include "kyn/platform/textfile.h"
 
-#include <cctype>
+#include "kyn/platform/numconv.h"
 
 namespace kyn {
 
@@ -173,18 +173,10 @@ int64_t TTextFile::ReadInteger() {
     ++FBufPos;
     if (tok.size() > 64) break;
   }
-  size_t i = 0;
-  bool neg = false;
-  if (i < tok.size() && (tok[i] == '+' || tok[i] == '-')) neg = tok[i++] == '-';
-  if (i >= tok.size()) throw EInOutError("Invalid numeric format");
-  uint64_t v = 0;
-  for (; i < tok.size(); ++i) {
-    if (!std::isdigit(static_cast<unsigned char>(tok[i]))) throw EInOutError("Invalid numeric format");
-    v = v * 10 + static_cast<uint64_t>(tok[i] - '0');
-    if (v > (1ULL << 63)) throw EInOutError("Invalid numeric format");
-  }
-  if (!neg && v == (1ULL << 63)) throw EInOutError("Invalid numeric format");
-  return neg ? static_cast<int64_t>(0 - v) : static_cast<int64_t>(v);
+  int64_t v = 0;
+  // Malformed and out-of-range tokens alike are errors.
+  if (!ParseInteger(tok, v)) throw EInOutError("Invalid numeric format");
+  return v;
 }
 
 void TTextFile::Write(StringView Text) {

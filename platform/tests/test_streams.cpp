@@ -144,3 +144,29 @@ TEST_F(TempDir, TextFileReadsIntegerTokens) {
   EXPECT_TRUE(f.Eof());
   EXPECT_EQ(f.ReadInteger(), 0);
 }
+
+TEST_F(TempDir, TextFileIntegerRange) {
+  // Tokens at and beyond the 64-bit limits, each followed by a good token
+  // that must still be read after the error.
+  struct Case {
+    const char* token;
+    bool valid;
+    int64_t value;
+  } const cases[] = {
+      {"9223372036854775807", true, INT64_MAX},
+      {"-9223372036854775808", true, INT64_MIN},
+      {"0009223372036854775807", true, INT64_MAX},
+      {"9223372036854775808", false, 0},
+      {"-9223372036854775809", false, 0},
+      {"18446744073709551619", false, 0},  // 3 after a 64-bit wrap
+      {"99999999999999999999999", false, 0},
+  };
+  for (const auto& c : cases) {
+    Put("r.txt", std::string(c.token) + " 5");
+    TTextFile f;
+    f.Reset(Name("r.txt"));
+    if (c.valid) EXPECT_EQ(f.ReadInteger(), c.value) << c.token;
+    else EXPECT_THROW(f.ReadInteger(), EInOutError) << c.token;
+    EXPECT_EQ(f.ReadInteger(), 5) << c.token;
+  }
+}

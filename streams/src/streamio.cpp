@@ -1,14 +1,10 @@
 #include "kyn/streams/streamio.h"
 
-#include <clocale>
-#include <cstdlib>
 #include <cstring>
-#include <locale.h>
-
 #include <string>
 
+#include "kyn/kynbase/fpscan.h"
 #include "kyn/streams/foldmatch.h"
-#include "kyn/univconst.h"
 
 namespace kyn {
 
@@ -196,93 +192,39 @@ int32_t ScanStreamDecimal(TStream& InStream) {
 
 namespace {
 
-enum class TFPClass { Sep, Sign, White, Digit, ExpMark, Other };
+// The stream scanner differs from the text scanner in two points: TAB, LF
+// and CR are white, and after the exponent marker or its sign any other
+// character is an error ("1.5Ex" reads as 0), since the stream cannot give
+// the characters back.
+constexpr TFPScanRules kStreamRules = {
+    {
+        {},                                                          // unused
+        {4, 2, 1, 3, kFPError, kFPError},                            // 1 start
+        {4, kFPError, kFPError, 3, kFPError, kFPError},              // 2 after a sign
+        {4, 9, 9, 3, kFPExpOrComplete, 9},                           // 3 integer digits
+        {kFPError, 9, 9, 5, kFPExpOrComplete, 9},                    // 4 after the separator
+        {kFPError, 9, 9, 5, kFPExpOrComplete, 9},                    // 5 fraction digits
+        {kFPError, 7, kFPError, 8, kFPError, kFPError},              // 6 after the exponent mark
+        {kFPError, kFPError, kFPError, 8, kFPError, kFPError},       // 7 after the exponent sign
+        {9, 9, 9, 8, 9, 9},                                          // 8 exponent digits
+    },
+    true,
+};
 
-constexpr int kEnd = 9;
-constexpr int kError = 0;
-
-// The next state of the number scanner; kEnd and kError stop it.
-int NextFPState(int State, TFPClass Cls, bool ExpAllowed) {
-  const int expOrEnd = ExpAllowed ? 6 : kEnd;
-  switch (State) {
-    case 1:
-      switch (Cls) {
-        case TFPClass::Sep: return 4;
-        case TFPClass::Sign: return 2;
-        case TFPClass::White: return 1;
-        case TFPClass::Digit: return 3;
-        default: return kError;
-      }
-    case 2:
-      if (Cls == TFPClass::Sep) return 4;
-      return Cls == TFPClass::Digit ? 3 : kError;
-    case 3:
-      if (Cls == TFPClass::Sep) return 4;
-      if (Cls == TFPClass::Digit) return 3;
-      return Cls == TFPClass::ExpMark ? expOrEnd : kEnd;
-    case 4:
-    case 5:
-      if (Cls == TFPClass::Sep) return kError;
-      if (Cls == TFPClass::Digit) return 5;
-      return Cls == TFPClass::ExpMark ? expOrEnd : kEnd;
-    case 6:
-      if (Cls == TFPClass::Sign) return 7;
-      return Cls == TFPClass::Digit ? 8 : kError;
-    case 7:
-      return Cls == TFPClass::Digit ? 8 : kError;
-    default:  // 8
-      return Cls == TFPClass::Digit ? 8 : kEnd;
+// The bytes of a stream; a failed read (the end) counts as the letter Z.
+struct TStreamSource {
+  TStream& Stream;
+  uint8_t Next() {
+    uint8_t c;
+    return ReadByte(Stream, c) ? c : static_cast<uint8_t>('Z');
   }
-}
-
-// Decimal text to 80 bits, independent of the process's LC_NUMERIC.
-long double TextToExtended(const std::string& Text) {
-  static locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-  return strtold_l(Text.c_str(), nullptr, cLocale);
-}
+};
 
 }  // namespace
 
 double ScanStreamFPNum(TStream& InStream, bool ExpAllowed, int32_t DecSepMode) {
-  constexpr int32_t kExpLimit = 4200;
-  const bool dotSep = DecSepMode == 1 || DecSepMode == 3;
-  const bool commaSep = DecSepMode == 2 || DecSepMode == 3;
-  std::string num;
-  // Value of the exponent digits read so far; it stops growing past the
-  // limit, which keeps the comparison below true once the limit is exceeded.
-  int32_t expValue = 0;
-  int state = 1;
-  while (state != kEnd && state != kError) {
-    uint8_t c;
-    if (!ReadByte(InStream, c)) c = 'Z';  // the end of the stream counts as other
-    if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 32);
-    TFPClass cls;
-    if ((c == '.' && dotSep) || (c == ',' && commaSep)) cls = TFPClass::Sep;
-    else if (c == '+' || c == '-') cls = TFPClass::Sign;
-    else if (c == 9 || c == 10 || c == 13 || c == 32) cls = TFPClass::White;
-    else if (c >= '0' && c <= '9') cls = TFPClass::Digit;
-    else if (c == 'E') cls = TFPClass::ExpMark;
-    else cls = TFPClass::Other;
-    const int next = NextFPState(state, cls, ExpAllowed);
-    if (next == 8) {
-      const int32_t d = c - '0';
-      if (state != 8) expValue = d;
-      else if (expValue <= kExpLimit) expValue = expValue * 10 + d;
-    }
-    state = next;
-    if (state != kEnd && state != kError) {
-      if (c == ',') c = '.';
-      if (c > 32 && expValue <= kExpLimit) num += static_cast<char>(c);
-    }
-  }
-  long double value = 0;
-  if (state == kEnd) {
-    if (!num.empty() && num.back() == '.') num += '0';
-    value = TextToExtended(num);
-  }
-  if (value > uc_MaxDouble) value = uc_MaxDouble;
-  else if (value < -uc_MaxDouble) value = -uc_MaxDouble;
-  return static_cast<double>(value);
+  TStreamSource src{InStream};
+  return ScanFPNumber(src, kStreamRules, ExpAllowed, DecSepMode);
 }
 
 }  // namespace kyn

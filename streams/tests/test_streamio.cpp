@@ -325,6 +325,7 @@ TEST(ScanStreamFPNum, FollowsTheStateMachine) {
       {"1.5e3x!", true, 1, 1500.0, "!"},
       {"1.5e3", false, 1, 1.5, "3"},
       {"1E", true, 1, 0.0, ""},
+      {"1.5Ex!", true, 1, 0.0, "!"},  // text gives 1.5: the stream cannot give back the x
       {"1E+ 2", true, 1, 0.0, "2"},
       {"--1", true, 1, 0.0, "1"},
       {"+ 1", true, 1, 0.0, "1"},

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "kyn/platform/numconv.h"
 #include "kyn/univconst.h"
 
 namespace kyn {
@@ -46,41 +46,37 @@ std::string NonFinite(long double v, int w) {
   return RightAligned(std::isnan(v) ? "NAN" : (v < 0 ? "-INF" : "INF"), w);
 }
 
-// snprintf into a string, with a stack buffer for the common short results.
-template <typename... Args>
-std::string Print(const char* format, Args... args) {
-  char buf[128];
-  const int n = std::snprintf(buf, sizeof buf, format, args...);
-  if (n < 0) return {};
-  if (static_cast<size_t>(n) < sizeof buf) return std::string(buf, static_cast<size_t>(n));
-  std::string big(static_cast<size_t>(n) + 1, '\0');
-  std::snprintf(big.data(), big.size(), format, args...);
-  big.resize(static_cast<size_t>(n));
-  return big;
-}
-
 std::string Fixed(long double v, int w, int64_t decimals) {
-  const int d = static_cast<int>(std::min(decimals, kMaxDecimals));
-  return Print("%*.*Lf", w, d, v);
+  std::string s;
+  AppendFixed(s, v, static_cast<int>(std::min(decimals, kMaxDecimals)));
+  if (s.size() < static_cast<size_t>(w)) s.insert(0, static_cast<size_t>(w) - s.size(), ' ');
+  return s;
 }
 
 // Sign position, one digit, ".", w - 9 digits, "E", sign, four digits.
 std::string Scientific(long double v, int w) {
   const int digits = std::clamp(w - 9, kMinSciDigits, kMaxSciDigits);
-  char buf[64];
-  const int n = std::snprintf(buf, sizeof buf, "%.*LE", digits, std::fabs(v));
-  const char* e = static_cast<const char*>(std::memchr(buf, 'E', static_cast<size_t>(n)));
-  const size_t mant = static_cast<size_t>(e - buf);
-  const size_t expDigits = static_cast<size_t>(n) - mant - 2;
-  std::string s;
-  s += v < 0 ? '-' : ' ';
-  s.append(buf, mant);
-  s += 'E';
-  s += e[1];
-  if (expDigits < 4) s.append(4 - expDigits, '0');
-  s.append(e + 2, expDigits);
-  if (s.size() < static_cast<size_t>(w)) s.insert(0, static_cast<size_t>(w) - s.size(), ' ');
-  return s;
+  char mant[kMaxSciDigits + 1];
+  const int e = ScientificDigits(v, digits, mant);
+  const int a = e < 0 ? -e : e;
+  char s[kMaxSciDigits + 10];
+  size_t n = 0;
+  s[n++] = v < 0 ? '-' : ' ';
+  s[n++] = mant[0];
+  s[n++] = '.';
+  std::memcpy(s + n, mant + 1, static_cast<size_t>(digits));
+  n += static_cast<size_t>(digits);
+  s[n++] = 'E';
+  s[n++] = e < 0 ? '-' : '+';
+  // The 80-bit range keeps exponents within four digits.
+  s[n++] = static_cast<char>('0' + a / 1000 % 10);
+  s[n++] = static_cast<char>('0' + a / 100 % 10);
+  s[n++] = static_cast<char>('0' + a / 10 % 10);
+  s[n++] = static_cast<char>('0' + a % 10);
+  std::string r;
+  if (n < static_cast<size_t>(w)) r.assign(static_cast<size_t>(w) - n, ' ');
+  r.append(s, n);
+  return r;
 }
 
 // The basic formatter for a finite value.

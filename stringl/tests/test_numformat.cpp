@@ -3,9 +3,14 @@
 
 #include <cfloat>
 #include <climits>
+#include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "kyn/stringl/numformat.h"
 
@@ -90,6 +95,86 @@ TEST(Strff, HugeArgumentsAreBounded) {
   EXPECT_EQ(kyn::strff(-1, 3, INT_MIN), u"-1.0E+0000");
   const kyn::String big = kyn::strff(LDBL_MAX, 0, 0);
   EXPECT_EQ(big.size(), 4933u);
+}
+
+// The basic formatter's two forms as the C runtime writes them in the C
+// locale: "%*.*Lf" for the fixed form; for the scientific form a sign
+// position, "%.*LE" of the magnitude with w - 9 digits, and the exponent
+// widened to four digits.
+std::string CRuntimeFixed(long double v, int w, int d) {
+  char buf[256];
+  std::snprintf(buf, sizeof buf, "%*.*Lf", w, d, v == 0 ? 0.0L : v);
+  return buf;
+}
+
+std::string CRuntimeScientific(long double v, int w) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*LE", w - 9, std::fabs(v));
+  std::string s = buf;
+  const size_t e = s.find('E');
+  while (s.size() - e < 6) s.insert(e + 2, "0");
+  s.insert(s.begin(), v < 0 ? '-' : ' ');
+  return s;
+}
+
+TEST(Strff, FormsEqualTheCRuntimeInTheCLocale) {
+  std::mt19937_64 rng(4242);
+  std::vector<long double> values = {0.5L,     1.5L,   2.5L,    -2.5L,  0.125L,  9.995L, 9.995,   -0.0L,
+                                     0.045,    1.005,  99.95L,  1e-5L,  5e-324L, 1e15L,  1e18L,   1e19L,
+                                     1e20L,    1e30L,  1e300L,  DBL_MAX, LDBL_MIN, 999999.995L, -0.004999L};
+  for (int i = 0; i < 30000; ++i) {
+    const uint64_t m = rng();
+    long double x;
+    if (i % 3 == 0) {
+      double d;
+      std::memcpy(&d, &m, sizeof d);
+      x = std::isfinite(d) && std::fabs(d) < 1e200 ? d : 0.25;
+    } else if (i % 3 == 1) {
+      x = std::ldexp(static_cast<long double>(m), static_cast<int>(rng() % 160) - 120);
+    } else {
+      x = static_cast<long double>(m % 20000000) / std::pow(10.0L, static_cast<int>(rng() % 8)) + 0.5L;
+    }
+    values.push_back(rng() & 1 ? -x : x);
+  }
+  for (long double v : values) {
+    for (int d : {0, 1, 2, 4, 8, 12}) {
+      if (std::fabs(v) < 1e150L) {
+        ASSERT_EQ(StringToUtf8(kyn::strff(v, 12, d)), CRuntimeFixed(v, 12, d)) << d;
+      }
+    }
+    for (int w : {10, 12, 16, 20, 26})
+      ASSERT_EQ(StringToUtf8(kyn::strff(v, w, -1)), CRuntimeScientific(v, w)) << static_cast<double>(v);
+  }
+}
+
+// Every formatter writes a full stop, whatever locale the host program set.
+TEST(NumberFormatting, IgnoresTheProcessLocale) {
+  using Fmt = kyn::String (*)();
+  const struct {
+    Fmt format;
+    const char* text;
+  } cases[] = {
+      {[] { return kyn::strff(1234.5678L, 10, 2); }, "   1234.57"},
+      {[] { return kyn::strff(1234.5678L, 10, -2); }, " 1.235E+03"},
+      {[] { return kyn::strff(1234.5678L, 14, -1); }, " 1.23457E+0003"},
+      {[] { return kyn::strff(0.5L, 2, 25); }, "0.5000000000000000000000000"},
+      {[] { return kyn::strffForcePlus(2.5L, 6, 1); }, "  +2.5"},
+      {[] { return kyn::FormatData(123.456, 10, 2); }, "    123.46"},
+      {[] { return kyn::FormatData(1234567, 10, 2); }, " 1.234567000E+06"},
+      {[] { return kyn::SigDigStr(0.00123456, 10, 3); }, "   0.00123"},
+      {[] { return kyn::AutoFormatData(3.14159, 4); }, "3.142"},
+      {[] { return kyn::TimeString(3725.5, 0); }, "01:02:05.50"},
+  };
+  const char* old = std::setlocale(LC_ALL, nullptr);
+  const std::string saved = old ? old : "C";
+  if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "no German locale installed";
+  char probe[16];
+  std::snprintf(probe, sizeof probe, "%.1f", 1.5);  // shows that the locale is in effect
+  std::vector<std::string> got;
+  for (const auto& c : cases) got.push_back(StringToUtf8(c.format()));
+  std::setlocale(LC_ALL, saved.c_str());
+  EXPECT_STREQ(probe, "1,5");
+  for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], cases[i].text);
 }
 
 TEST(StrffForcePlus, Examples) {

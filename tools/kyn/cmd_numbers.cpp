@@ -1,14 +1,13 @@
 // kyn format / kyn scan: the number formatters and the numeric text scanners.
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <iostream>
-#include <locale.h>
 #include <memory>
 #include <string>
 
 #include "cli.h"
 #include "kyn/kynbase.h"
+#include "kyn/platform/numconv.h"
 #include "kyn/stringl.h"
 
 namespace {
@@ -18,9 +17,8 @@ using kyn::cli::U8;
 
 // The whole argument as a long double, read in the C locale.
 long double ParseValue(const std::string& text) {
-  static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-  char* end = nullptr;
-  const long double v = strtold_l(text.c_str(), &end, c);
+  const char* end = nullptr;
+  const long double v = kyn::DecimalToExtended(text.c_str(), &end);
   if (text.empty() || end != text.c_str() + text.size())
     throw kyn::cli::UsageError("not a number: \"" + text + "\"");
   return v;

@@ -8,6 +8,7 @@
 #include "kyn/platform/exceptions.h"
 #include "kyn/platform/image.h"
 #include "kyn/platform/locale.h"
+#include "kyn/platform/numconv.h"
 #include "kyn/platform/path.h"
 #include "kyn/platform/random.h"
 #include "kyn/platform/startup.h"

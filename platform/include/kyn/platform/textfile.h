@@ -52,7 +52,8 @@ class TTextFile {
   char16_t ReadChar();
   // Skips blanks, tabs and line ends, then reads an optionally signed decimal
   // integer token ending at white space or the end of the file. A malformed
-  // token raises EInOutError("Invalid numeric format"); 0 at the end of file.
+  // token, or one whose value lies outside the 64-bit signed range, raises
+  // EInOutError("Invalid numeric format"); 0 at the end of file.
   int64_t ReadInteger();
 
   void Write(StringView Text);

@@ -9,8 +9,10 @@
 //  - scientific form (d < 0): a sign position (blank or "-"), one digit, ".",
 //    w - 9 further digits, "E", the exponent sign and four exponent digits;
 //    for 10 <= w <= 26 exactly w characters.
-// Both forms come from the C library's formatting of long double. Choices
-// beyond that:
+// Both forms are exact: the value is rounded to the digits shown, to nearest
+// with exact ties to an even last digit, as the C library's formatting of
+// long double does in the C locale. The decimal separator is always ".",
+// whatever locale the host program set. Choices beyond that:
 //  - Negative zero is formatted as zero.
 //  - The scientific form shows at least 1 and at most 17 digits after the
 //    point: below w = 10 the text is 10 characters (longer than the field),

@@ -1,0 +1,126 @@
+// The floating-point scanning machine behind ScanFPNum (text) and
+// ScanStreamFPNum (byte streams).
+//
+// Both scanners run the same machine: working states 1..8, a complete state
+// and an error state; characters fall into six classes; the accepted
+// characters are collected into a number text (a comma as ".", the exponent
+// marker as "E"; white space is never collected) until the exponent digits
+// exceed 4200; the complete text is converted to the nearest 80-bit value,
+// limited to +-uc_MaxDouble and rounded to double. What differs between the
+// scanners is the transition table and the set of white characters, given
+// as a TFPScanRules; where the characters come from is given by a source.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "kyn/platform/numconv.h"
+#include "kyn/univconst.h"
+
+namespace kyn {
+
+// Character classes, in the column order of a transition table.
+enum TFPCharClass : uint8_t { fpcSep, fpcSign, fpcWhite, fpcDigit, fpcExpMark, fpcOther };
+
+// States beyond the working states 1..8.
+constexpr int8_t kFPComplete = 9;
+constexpr int8_t kFPError = -1;
+// A table cell that is state 6 when the exponent is allowed, else complete.
+constexpr int8_t kFPExpOrComplete = 0;
+
+struct TFPScanRules {
+  // The next state per working state 1..8 (row 0 unused) and class.
+  int8_t Next[9][6];
+  // TAB, LF and CR are white besides the blank (code 32).
+  bool ControlCharsWhite;
+};
+
+// Scans one number. `Src.Next()` returns the next character code (any
+// integer type); past the end of its characters it returns a code of the
+// class other (for instance 'Z'). DecSepMode: 1 accepts the full stop as
+// decimal separator, 2 the comma, 3 either, any other value none.
+template <typename Source>
+double ScanFPNumber(Source& Src, const TFPScanRules& Rules, bool ExpAllowed, int32_t DecSepMode);
+
+// ---------------------------------------------------------------- internals
+
+// The collected number text: on the stack for ordinary numbers, on the heap
+// only for very long ones.
+class TFPNumberText {
+ public:
+  void Add(char c) {
+    if (FLen < kSmall) {
+      FSmall[FLen++] = c;
+      return;
+    }
+    if (FBig.empty()) FBig.assign(FSmall, FLen);
+    FBig += c;
+    ++FLen;
+  }
+  bool EndsWithPoint() const { return FLen > 0 && (FBig.empty() ? FSmall[FLen - 1] : FBig.back()) == '.'; }
+  // The NUL-terminated text.
+  const char* Text() {
+    if (!FBig.empty()) return FBig.c_str();
+    FSmall[FLen] = '\0';
+    return FSmall;
+  }
+
+ private:
+  static constexpr size_t kSmall = 64;
+  char FSmall[kSmall + 1];  // room for the terminating NUL
+  size_t FLen = 0;
+  std::string FBig;
+};
+
+// Classes of the ASCII codes; the full stop and the comma get the extra
+// codes 6 and 7 that each call maps by its separator mode, TAB, LF and CR
+// the code 8 that the rules map.
+inline constexpr uint8_t kFPDot = 6, kFPComma = 7, kFPControlWhite = 8;
+inline constexpr std::array<uint8_t, 128> kFPAsciiClass = [] {
+  std::array<uint8_t, 128> t{};
+  for (uint8_t& x : t) x = fpcOther;
+  t['+'] = t['-'] = fpcSign;
+  t[' '] = fpcWhite;
+  t['\t'] = t['\n'] = t['\r'] = kFPControlWhite;
+  for (int c = '0'; c <= '9'; ++c) t[static_cast<size_t>(c)] = fpcDigit;
+  t['E'] = t['e'] = fpcExpMark;
+  t['.'] = kFPDot;
+  t[','] = kFPComma;
+  return t;
+}();
+
+template <typename Source>
+double ScanFPNumber(Source& Src, const TFPScanRules& Rules, bool ExpAllowed, int32_t DecSepMode) {
+  constexpr int32_t kExpLimit = 4200;
+  // The classes of the extra codes for this call.
+  const uint8_t dotClass = (DecSepMode == 1 || DecSepMode == 3) ? fpcSep : fpcOther;
+  const uint8_t commaClass = (DecSepMode == 2 || DecSepMode == 3) ? fpcSep : fpcOther;
+  const uint8_t controlClass = Rules.ControlCharsWhite ? fpcWhite : fpcOther;
+  const int8_t expNext = ExpAllowed ? 6 : kFPComplete;
+  TFPNumberText num;
+  // Value of the exponent digits so far; it stops growing past the limit,
+  // which keeps the limit test true from then on.
+  int32_t expValue = 0;
+  int state = 1;
+  while (state >= 1 && state <= 8) {
+    const auto c = static_cast<uint32_t>(Src.Next());
+    uint8_t cls = c < 128 ? kFPAsciiClass[c] : static_cast<uint8_t>(fpcOther);
+    if (cls >= kFPDot) cls = cls == kFPDot ? dotClass : (cls == kFPComma ? commaClass : controlClass);
+    int next = Rules.Next[state][cls];
+    if (next == kFPExpOrComplete) next = expNext;
+    if (cls == fpcDigit && next == 8) {
+      const auto d = static_cast<int32_t>(c - '0');
+      if (state != 8) expValue = d;  // the first exponent digit sets
+      else if (expValue <= kExpLimit) expValue = expValue * 10 + d;  // later ones add
+    }
+    state = next;
+    if (state >= 1 && state <= 8 && cls != fpcWhite && expValue <= kExpLimit)
+      num.Add(cls == fpcSep ? '.' : (cls == fpcExpMark ? 'E' : static_cast<char>(c)));
+  }
+  if (state != kFPComplete) return 0;
+  if (num.EndsWithPoint()) num.Add('0');
+  return DecimalToLimitedDouble(num.Text(), uc_MaxDouble);
+}
+
+}  // namespace kyn
