@@ -7,6 +7,7 @@
 // the same. Large inputs give many duplicate keys, whose reading must stay
 // linear (run with a time limit per input).
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,21 +22,14 @@ using kyn::String;
 using kyn::Variant;
 using kynfuzz::Check;
 
-bool KeysEqual(const String& a, const String& b, bool ignoreCase) {
-  return ignoreCase ? kyn::AsciiLowerCase(a) == kyn::AsciiLowerCase(b) : a == b;
-}
-
-// Every key is found at the first entry holding it, as a scan finds it.
+// Every key is found at the first entry holding it, as a scan in index
+// order finds it (the model: the first index of each key as compared).
 void LookupsMatchAScan(const kyn::TAssocArray& a) {
-  const int32_t n = a.NumEntries();
-  // Checking every entry costs n^2 comparisons; a sample keeps large inputs
-  // fast.
-  const int32_t step = n > 512 ? n / 256 : 1;
-  for (int32_t ix = 1; ix <= n; ix += step) {
+  std::map<String, int32_t> first;
+  for (int32_t ix = 1; ix <= a.NumEntries(); ++ix) {
     const String key = a.GetKeys(ix);
-    int32_t first = 1;
-    while (!KeysEqual(a.GetKeys(first), key, a.IgnoreCase())) ++first;
-    Check(a.IndexOf(key) == first);
+    const auto it = first.emplace(a.IgnoreCase() ? kyn::AsciiLowerCase(key) : key, ix).first;
+    Check(a.IndexOf(key) == it->second);
   }
 }
 
