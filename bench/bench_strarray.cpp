@@ -1,5 +1,5 @@
-// String array: sorting 1,000,000 rows by one column against std::sort of the
-// same widened, lower-cased keys; storing 1,000,000 cells; garbage collection
+// String array: sorting 1,000,000 rows by one column, without and with a
+// progress handler, against std::sort of the same widened, lower-cased keys; storing 1,000,000 cells; garbage collection
 // after rewriting half of them.
 #include <benchmark/benchmark.h>
 
@@ -56,6 +56,24 @@ void BM_SortKyn(benchmark::State& state) {
 }
 BENCHMARK(BM_SortKyn)->Name("sort/kyn")->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The same with a progress handler, which has the sort publish its order
+// after every pass.
+void BM_SortKynProgress(benchmark::State& state) {
+  kyn::TStringArray a(nullptr);
+  a.Resize(1, kRows);
+  FillArray(a, 1);
+  int32_t last = 0;
+  a.SetOnPercentDone([&](kyn::TObject*, int32_t p) { last = p; });
+  for (auto _ : state) {
+    state.PauseTiming();
+    a.UnSort();
+    state.ResumeTiming();
+    a.Sort(1, 0, true);
+  }
+  if (last != 100) state.SkipWithError("no final report");
+}
+BENCHMARK(BM_SortKynProgress)->Name("sort_progress/kyn")->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_SortStd(benchmark::State& state) {
   std::vector<std::u16string> keys;
   for (const auto& s : Cells()) keys.push_back(Lower(s));
@@ -68,6 +86,7 @@ void BM_SortStd(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SortStd)->Name("sort/std_sort")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SortStd)->Name("sort_progress/std_sort")->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SetString(benchmark::State& state) {
   Cells();

@@ -1,9 +1,8 @@
 // TAssocArray against a plain model that stores the entries in two arrays
 // and finds keys by scanning them in index order: every operation must give
 // the same results and leave the same keys and values at the same indexes.
-// At the end the XML form must bring the same entries back. Inputs starting
-// with "<" are read as XML instead: whatever the reader accepts must write
-// and read back to the same entries.
+// At the end the XML form must bring the same entries back (the XML reader
+// on arbitrary input is fuzz_assocarray_xml).
 #include <cstdint>
 #include <vector>
 
@@ -80,44 +79,9 @@ void CompareAll(const kyn::TAssocArray& a, const Model& m) {
   }
 }
 
-void SameEntries(const kyn::TAssocArray& a, const kyn::TAssocArray& b) {
-  Check(a.NumEntries() == b.NumEntries() && a.IgnoreCase() == b.IgnoreCase());
-  for (int32_t ix = 1; ix <= a.NumEntries(); ++ix) {
-    Check(a.GetKeys(ix) == b.GetKeys(ix));
-    const Variant x = a.GetValues(ix), y = b.GetValues(ix);
-    // NaN is the one value not equal to itself.
-    const bool floats = x.VarType() == kyn::TVarType::Single || x.VarType() == kyn::TVarType::Double ||
-                        x.VarType() == kyn::TVarType::Date;
-    Check(x == y || (floats && x.VarType() == y.VarType() && x.FloatValue() != x.FloatValue() &&
-                     y.FloatValue() != y.FloatValue()));
-  }
-}
-
-void ReadXml(const uint8_t* data, size_t size) {
-  kyn::TStringStream s{std::string_view(reinterpret_cast<const char*>(data), size)};
-  kyn::TAssocArray a(nullptr);
-  a.Add(u"before", Variant(1.0));
-  if (!a.ReadFromXMLStream(s, String())) {
-    Check(a.NumEntries() == 1 && a.GetKeys(1) == u"before");
-    return;
-  }
-  kyn::TStringStream w;
-  a.WriteToXMLStream(w, false, u"again");
-  w.SetPosition(0);
-  kyn::TAssocArray b(nullptr);
-  Check(b.ReadFromXMLStream(w, u"again"));
-  SameEntries(a, b);
-  kyn::TAssocArray c(nullptr);
-  c.AddXMLAttributes(kyn::AnsiToString(std::string_view(reinterpret_cast<const char*>(data), size)));
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > 0 && data[0] == '<') {
-    ReadXml(data, size);
-    return 0;
-  }
   kynfuzz::Input in(data, size);
   kyn::TAssocArray a(nullptr);
   Model m;

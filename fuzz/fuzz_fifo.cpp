@@ -60,8 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           model.clear();
         }
         break;
-      case 7: {
-        const int32_t n = static_cast<int32_t>(v % 40) - 2;  // some <= 0, ignored
+      case 7:
+      case 8: {
+        // Small sizes (some <= 0, ignored) or large ones; shrinking keeps the
+        // newest bytes that fit.
+        const int32_t n = op % 9 == 7 ? static_cast<int32_t>(v % 40) - 2 : static_cast<int32_t>(v) + 200;
         fifo.SetSize(n);
         if (n > 0) {
           capacity = static_cast<size_t>(n - 1);
@@ -69,10 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         break;
       }
-      case 8:
-        fifo.SetSize(static_cast<int32_t>(v) + 200);
-        capacity = static_cast<size_t>(v) + 199;
-        break;
     }
     Check(fifo.Size() == static_cast<int32_t>(capacity + 1));
     Check(fifo.CountBytes() == static_cast<int32_t>(model.size()));

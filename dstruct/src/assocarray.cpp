@@ -10,11 +10,12 @@ namespace kyn {
 
 namespace {
 
-
-// Hash of the A-Z-folded key: equal under either comparison means equal hash.
-uint32_t KeyHash(StringView k) {
+// Hash of a key as the current comparison sees it: folded (A-Z) when case is
+// ignored, exact otherwise, so keys that only differ in case do not share a
+// hash when they are different keys.
+uint32_t KeyHash(StringView k, bool Fold) {
   uint64_t h = 0xCBF29CE484222325ull ^ k.size();
-  for (char16_t c : k) h = (h ^ AsciiLower(c)) * 0x100000001B3ull;
+  for (char16_t c : k) h = (h ^ (Fold ? AsciiLower(c) : c)) * 0x100000001B3ull;
   h ^= h >> 29;
   h *= 0xBF58476D1CE4E5B9ull;
   h ^= h >> 32;
@@ -30,6 +31,12 @@ void TAssocArray::SetArrayLength(size_t n) {
   FDataArray.resize(n);
 }
 
+void TAssocArray::SetIgnoreCase(bool v) {
+  if (v == FIgnoreCase) return;
+  FIgnoreCase = v;
+  IndexRebuild(FIndex.size());  // the grouping of keys changes with it
+}
+
 // ------------------------------------------------------------- the index
 
 bool TAssocArray::KeyEquals(StringView Stored, StringView Key) const {
@@ -40,56 +47,63 @@ bool TAssocArray::KeyEquals(StringView Stored, StringView Key) const {
   return true;
 }
 
+size_t TAssocArray::IndexSlotOf(StringView Key, uint32_t Hash) const {
+  const size_t mask = FIndex.size() - 1;
+  size_t i = Hash & mask;
+  for (; FIndex[i].Entry >= 0; i = (i + 1) & mask) {
+    const TIndexSlot& s = FIndex[i];
+    if (s.Hash == Hash && KeyEquals(FKeyArray[static_cast<size_t>(s.Entry)], Key)) return i;
+  }
+  return i;  // the free slot that ends the run
+}
+
 int32_t TAssocArray::Lookup(StringView Key) const {
   if (FIndex.empty()) return -1;
-  const uint32_t h = KeyHash(Key);
-  const size_t mask = FIndex.size() - 1;
-  int32_t best = -1;
-  // Every entry with this folded key sits in the run of used slots that
-  // starts at its home slot; the lowest matching index wins.
-  for (size_t i = h & mask; FIndex[i].Entry >= 0; i = (i + 1) & mask) {
-    const TIndexSlot& s = FIndex[i];
-    if (s.Hash == h && (best < 0 || s.Entry < best) &&
-        KeyEquals(FKeyArray[static_cast<size_t>(s.Entry)], Key))
-      best = s.Entry;
-  }
-  return best;
+  return FIndex[IndexSlotOf(Key, KeyHash(Key, FIgnoreCase))].Entry;
 }
 
 void TAssocArray::IndexRebuild(size_t Slots) {
-  FIndex.assign(Slots, TIndexSlot{0, -1});
+  size_t n = 16;
+  while (n < Slots || n < 2 * static_cast<size_t>(FNEntries)) n *= 2;
+  FIndex.assign(n, TIndexSlot{0, -1, 0});
   for (int32_t e = 0; e < FNEntries; ++e) IndexInsert(e);
 }
 
 void TAssocArray::IndexInsert(int32_t Entry) {
-  // FNEntries already counts Entry; keep the load at most one half.
+  // One slot per distinct key; keep the load at most one half.
   if (FIndex.size() < 2 * static_cast<size_t>(FNEntries) || FIndex.size() < 16) {
-    size_t n = std::max<size_t>(16, FIndex.size());
-    while (n < 2 * static_cast<size_t>(FNEntries)) n *= 2;
-    if (n != FIndex.size()) {
-      IndexRebuild(n);  // inserts every entry, Entry included
-      return;
-    }
+    IndexRebuild(FIndex.size());  // inserts every entry, Entry included
+    return;
   }
-  const uint32_t h = KeyHash(FKeyArray[static_cast<size_t>(Entry)]);
-  const size_t mask = FIndex.size() - 1;
-  size_t i = h & mask;
-  while (FIndex[i].Entry >= 0) i = (i + 1) & mask;
-  FIndex[i] = TIndexSlot{h, Entry};
-}
-
-size_t TAssocArray::IndexFind(int32_t Entry) const {
-  const uint32_t h = KeyHash(FKeyArray[static_cast<size_t>(Entry)]);
-  const size_t mask = FIndex.size() - 1;
-  size_t i = h & mask;
-  while (FIndex[i].Entry != Entry) i = (i + 1) & mask;
-  return i;
+  const String& key = FKeyArray[static_cast<size_t>(Entry)];
+  const uint32_t h = KeyHash(key, FIgnoreCase);
+  TIndexSlot& s = FIndex[IndexSlotOf(key, h)];
+  if (s.Entry < 0) {
+    s = TIndexSlot{h, Entry, 1};
+  } else {
+    ++s.Count;
+    s.Entry = std::min(s.Entry, Entry);
+  }
 }
 
 void TAssocArray::IndexErase(int32_t Entry) {
+  const String& key = FKeyArray[static_cast<size_t>(Entry)];
+  size_t i = IndexSlotOf(key, KeyHash(key, FIgnoreCase));
+  TIndexSlot& s = FIndex[i];
+  if (--s.Count > 0) {
+    // Duplicates remain: if Entry was the lowest of them, find the next one.
+    // Only keys entered through SetKeys or read from a file can have
+    // duplicates, so this scan is the exception.
+    if (s.Entry == Entry) {
+      int32_t next = -1;
+      for (int32_t e = 0; e < FNEntries && next < 0; ++e)
+        if (e != Entry && KeyEquals(FKeyArray[static_cast<size_t>(e)], key)) next = e;
+      s.Entry = next;
+    }
+    return;
+  }
   const size_t mask = FIndex.size() - 1;
-  size_t i = IndexFind(Entry);
-  FIndex[i].Entry = -1;
+  s.Entry = -1;
   // Backward shift: pull later slots of the run into the hole unless their
   // home slot lies cyclically after the hole.
   for (size_t j = (i + 1) & mask; FIndex[j].Entry >= 0; j = (j + 1) & mask) {
@@ -102,7 +116,12 @@ void TAssocArray::IndexErase(int32_t Entry) {
   }
 }
 
-void TAssocArray::IndexRenumber(int32_t From, int32_t To) { FIndex[IndexFind(From)].Entry = To; }
+void TAssocArray::IndexRenumber(int32_t From, int32_t To) {
+  // To < From: the entry moves down, so it may become the lowest of its key.
+  const String& key = FKeyArray[static_cast<size_t>(From)];
+  TIndexSlot& s = FIndex[IndexSlotOf(key, KeyHash(key, FIgnoreCase))];
+  s.Entry = std::min(s.Entry == From ? To : s.Entry, To);
+}
 
 // ------------------------------------------------------------ operations
 

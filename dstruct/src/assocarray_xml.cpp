@@ -1,10 +1,12 @@
-// The XML form of TAssocArray and the attribute-text reader.
+// The XML form of TAssocArray.
 #include <algorithm>
 #include <charconv>
 #include <string>
 #include <vector>
 
 #include "kyn/dstruct/assocarray.h"
+#include "kyn/streams/xmlescape.h"
+#include "kyn/streams/xmltags.h"
 
 namespace kyn {
 
@@ -19,8 +21,6 @@ static_assert(kTypeCount == static_cast<int>(TVarType::String) + 1);
 
 constexpr const char* kSignature = "Quarnelix";
 
-inline bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
-
 std::string Ascii(StringView s) {
   std::string r;
   r.reserve(s.size());
@@ -31,182 +31,7 @@ std::string Ascii(StringView s) {
   return r;
 }
 
-// ------------------------------------------------------------ escaping
-
-void AppendEscaped(std::string& out, StringView s) {
-  for (size_t i = 0; i < s.size(); ++i) {
-    const char16_t c = s[i];
-    switch (c) {
-      case u'&': out += "&amp;"; continue;
-      case u'<': out += "&lt;"; continue;
-      case u'>': out += "&gt;"; continue;
-      case u'"': out += "&quot;"; continue;
-      default: break;
-    }
-    const int b = WideCharToAnsi(c);
-    if (c >= 0x20 && !(c >= 0x80 && c <= 0x9F) && b >= 0) {
-      out += static_cast<char>(b);
-      continue;
-    }
-    uint32_t cp = c;
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-      cp = 0x10000 + ((uint32_t(c) - 0xD800) << 10) + (uint32_t(s[i + 1]) - 0xDC00);
-      ++i;
-    }
-    out += "&#" + std::to_string(cp) + ";";
-  }
-}
-
-// Decodes &amp; &lt; &gt; &quot; &apos; &#N; &#xH;. Anything else that
-// starts with & stays as it is.
-String Unescape(StringView s) {
-  String r;
-  r.reserve(s.size());
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != u'&') {
-      r += s[i];
-      continue;
-    }
-    const size_t semi = s.find(u';', i + 1);
-    if (semi == StringView::npos || semi - i > 12) {
-      r += s[i];
-      continue;
-    }
-    const StringView ent = s.substr(i + 1, semi - i - 1);
-    char16_t named = 0;
-    if (ent == u"amp") named = u'&';
-    else if (ent == u"lt") named = u'<';
-    else if (ent == u"gt") named = u'>';
-    else if (ent == u"quot") named = u'"';
-    else if (ent == u"apos") named = u'\'';
-    if (named) {
-      r += named;
-      i = semi;
-      continue;
-    }
-    uint32_t cp = 0;
-    bool ok = ent.size() >= 2 && ent[0] == u'#';
-    if (ok) {
-      const bool hex = ent[1] == u'x' || ent[1] == u'X';
-      const std::string digits = Ascii(ent.substr(hex ? 2 : 1));
-      const auto res = std::from_chars(digits.data(), digits.data() + digits.size(), cp, hex ? 16 : 10);
-      ok = !digits.empty() && res.ec == std::errc() && res.ptr == digits.data() + digits.size() && cp <= 0x10FFFF;
-    }
-    if (!ok) {
-      r += s[i];
-      continue;
-    }
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      r += static_cast<char16_t>(0xD800 + (cp >> 10));
-      r += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-    } else {
-      r += static_cast<char16_t>(cp);
-    }
-    i = semi;
-  }
-  return r;
-}
-
-// ------------------------------------------------------------ attributes
-
-struct Attr {
-  String Name;  // as written
-  String Value;
-};
-
-// Reads name=value pairs from Text starting at Pos; a "/" standing alone at
-// the end (of a self-closing tag) ends the list. Returns false at the first
-// malformed pair; Out then holds the pairs before it.
-bool ParseAttributes(StringView Text, size_t Pos, std::vector<Attr>& Out) {
-  const size_t n = Text.size();
-  size_t i = Pos;
-  for (;;) {
-    while (i < n && IsBlank(Text[i])) ++i;
-    if (i >= n) return true;
-    if (Text[i] == u'/') {
-      size_t j = i + 1;
-      while (j < n && IsBlank(Text[j])) ++j;
-      if (j >= n) return true;
-      return false;
-    }
-    const size_t start = i;
-    while (i < n && !IsBlank(Text[i]) && Text[i] != u'=') ++i;
-    if (i == start) return false;
-    Attr a;
-    a.Name = String(Text.substr(start, i - start));
-    while (i < n && IsBlank(Text[i])) ++i;
-    if (i >= n || Text[i] != u'=') return false;
-    ++i;
-    while (i < n && IsBlank(Text[i])) ++i;
-    if (i < n && (Text[i] == u'"' || Text[i] == u'\'')) {
-      const size_t close = Text.find(Text[i], i + 1);
-      if (close == StringView::npos) return false;
-      a.Value = Unescape(Text.substr(i + 1, close - i - 1));
-      i = close + 1;
-    } else {
-      const size_t vs = i;
-      while (i < n && !IsBlank(Text[i])) ++i;
-      StringView v = Text.substr(vs, i - vs);
-      // name=value/ at the end of a self-closing tag
-      if (i >= n && !v.empty() && v.back() == u'/') v.remove_suffix(1);
-      a.Value = Unescape(v);
-    }
-    Out.push_back(std::move(a));
-  }
-}
-
-const String* FindAttr(const std::vector<Attr>& Attrs, StringView Name) {
-  for (const Attr& a : Attrs)
-    if (AsciiLowerCase(a.Name) == Name) return &a.Value;
-  return nullptr;
-}
-
-// --------------------------------------------------------- tag reading
-
-// The text between the next "<" and its ">" (a ">" inside quotes does not
-// count), widened from Windows-1252. Comments, declarations and processing
-// instructions are skipped. False at the end of the stream.
-bool ReadTag(TStream& S, String& Tag) {
-  std::string t;
-  uint8_t c;
-  for (;;) {
-    do {
-      if (S.Read(&c, 1) != 1) return false;
-    } while (c != '<');
-    t.clear();
-    char quote = 0;
-    for (;;) {
-      if (S.Read(&c, 1) != 1) return false;
-      const bool comment = t.size() >= 3 && t.compare(0, 3, "!--") == 0;
-      if (c == '>' && quote == 0) {
-        if (!comment || (t.size() >= 5 && t.compare(t.size() - 2, 2, "--") == 0)) break;
-      }
-      if (!comment) {
-        if (quote == 0 && (c == '"' || c == '\'')) quote = static_cast<char>(c);
-        else if (c == quote) quote = 0;
-      }
-      t += static_cast<char>(c);
-    }
-    if (!t.empty() && (t[0] == '!' || t[0] == '?')) continue;
-    Tag = AnsiToString(t);
-    return true;
-  }
-}
-
-// Splits a tag into its lower-cased name and the position of its attributes.
-String TagName(StringView Tag, size_t& AttrPos) {
-  size_t i = 0;
-  while (i < Tag.size() && !IsBlank(Tag[i]) && !(Tag[i] == u'/' && i > 0)) ++i;
-  AttrPos = i;
-  return AsciiLowerCase(Tag.substr(0, i));
-}
-
-bool SelfClosing(StringView Tag) {
-  size_t e = Tag.size();
-  while (e > 0 && IsBlank(Tag[e - 1])) --e;
-  return e > 0 && Tag[e - 1] == u'/';
-}
+void AppendEscaped(std::string& out, StringView s) { out += StringToAnsi(XMLEscape(s)); }
 
 // --------------------------------------------------------------- values
 
@@ -331,9 +156,9 @@ bool ValueText(const Variant& v, std::string& out) {
 }  // namespace
 
 int32_t TAssocArray::AddXMLAttributes(const String& Attributes) {
-  std::vector<Attr> attrs;
-  ParseAttributes(Attributes, 0, attrs);
-  for (const Attr& a : attrs) Add(a.Name, Variant(a.Value));
+  std::vector<std::pair<String, String>> attrs;
+  ParseXMLAttributes(Attributes, attrs);
+  for (const auto& [name, value] : attrs) Add(name, Variant(value));
   return static_cast<int32_t>(attrs.size());
 }
 
@@ -367,42 +192,36 @@ void TAssocArray::WriteToXMLStream(TStream& OutStream, bool CreateHeader, const 
 
 bool TAssocArray::ReadFromXMLStream(TStream& InStream, const String& DataID) {
   const String wantId = AsciiLowerCase(DataID);
-  String tag;
-  std::vector<Attr> attrs;
-  size_t ap = 0;
+  TXMLTag tag;
   // The start element.
   for (;;) {
-    if (!ReadTag(InStream, tag)) return false;
-    if (TagName(tag, ap) != u"assocarray") continue;
-    attrs.clear();
-    if (!ParseAttributes(tag, ap, attrs)) continue;
-    const String* sig = FindAttr(attrs, u"sig");
+    if (!ReadXMLTag(InStream, tag)) return false;
+    if (tag.EndTag || tag.Name != u"assocarray" || !tag.AttributesValid) continue;
+    const String* sig = tag.Attribute(u"sig");
     if (!sig || AsciiLowerCase(*sig) != u"quarnelix") continue;
-    const String* id = FindAttr(attrs, u"id");
+    const String* id = tag.Attribute(u"id");
     if (!wantId.empty() && (!id || AsciiLowerCase(*id) != wantId)) continue;
     break;
   }
   bool ignoreCase = FIgnoreCase;
-  if (const String* ic = FindAttr(attrs, u"ignorecase")) ignoreCase = *ic != u"0";
+  if (const String* ic = tag.Attribute(u"ignorecase")) ignoreCase = *ic != u"0";
 
   std::vector<String> keys;
   std::vector<Variant> values;
-  if (!SelfClosing(tag)) {
+  if (!tag.SelfClosing) {
     for (;;) {
-      if (!ReadTag(InStream, tag)) return false;
-      const String name = TagName(tag, ap);
-      if (name == u"/assocarray") break;
-      if (name != u"entry") continue;
-      attrs.clear();
-      if (!ParseAttributes(tag, ap, attrs)) return false;
-      const String* key = FindAttr(attrs, u"key");
-      const String* type = FindAttr(attrs, u"type");
+      if (!ReadXMLTag(InStream, tag)) return false;
+      if (tag.EndTag && tag.Name == u"assocarray") break;
+      if (tag.EndTag || tag.Name != u"entry") continue;
+      if (!tag.AttributesValid) return false;
+      const String* key = tag.Attribute(u"key");
+      const String* type = tag.Attribute(u"type");
       if (!key || !type) return false;
       int t = 0;
       const String typeName = AsciiLowerCase(*type);
       while (t < kTypeCount && typeName != Utf8ToString(kTypeNames[t])) ++t;
       if (t == kTypeCount) return false;
-      const String* val = FindAttr(attrs, u"val");
+      const String* val = tag.Attribute(u"val");
       Variant v;
       if (!ParseValue(static_cast<TVarType>(t), val ? *val : String(), v)) return false;
       keys.push_back(*key);

@@ -109,8 +109,9 @@ void TStringArray::SortWithCallback(int32_t Col, int32_t ColSec, bool Ascending,
 }
 
 // The same comb sort on (rank prefix, stored row) pairs: comparisons read the
-// 8-bit cells through the byte ranks and allocate nothing. False when the
-// pairs cannot be allocated.
+// 8-bit cells through the byte ranks and allocate nothing. The index is
+// written back after the last pass, and after every pass when a progress
+// handler is set. False when the pairs cannot be allocated.
 bool TStringArray::SortFast(int32_t Col, int32_t ColSec, bool Ascending, int64_t T) {
   const int64_t N = FNRow;
   std::vector<SortEntry> e;
@@ -150,8 +151,12 @@ bool TStringArray::SortFast(int32_t Col, int32_t ColSec, bool Ascending, int64_t
       }
     }
     done += N - g;
-    ReportPercent(done, T);
-    if (FNRow != N) return true;  // a progress handler resized the array
+    if (FOnPercentDone) {
+      // The handler sees the order of the pass just finished.
+      for (int64_t i = 0; i < N; ++i) FSortIx[i] = p[i].row;
+      ReportPercent(done, T);
+      if (FNRow != N) return true;  // the handler resized the array
+    }
   } while (g != 1 || swapped);
   for (int64_t i = 0; i < N; ++i) FSortIx[i] = e[i].row;
   return true;

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "kyn/dstruct/strarray.h"
+#include "kyn/streams/xmlescape.h"
+#include "kyn/streams/xmltags.h"
 #include "kyn/stringl/strings.h"
 #include "strarray_impl.h"
 
@@ -15,145 +17,27 @@ constexpr char16_t kSignature[] = u"Quarnelix";
 
 String Dec(int64_t v) { return Utf8ToString(std::to_string(v)); }
 
-// Cell bytes (or identifier characters) as element text.
-String Escape(StringView s) {
-  String out;
-  out.reserve(s.size());
-  for (char16_t c : s) {
-    switch (c) {
-      case u'&': out += u"&amp;"; break;
-      case u'<': out += u"&lt;"; break;
-      case u'>': out += u"&gt;"; break;
-      case u'"': out += u"&quot;"; break;
-      default:
-        if (c < 32) out += u"&#" + Dec(c) + u";";
-        else out.push_back(c);
-    }
-  }
-  return out;
-}
-
-// Decimal or hexadecimal (x prefix) code of a character reference, -1 if bad.
-int64_t RefCode(StringView t) {
-  bool hex = !t.empty() && (t[0] == u'x' || t[0] == u'X');
-  if (hex) t.remove_prefix(1);
-  if (t.empty() || t.size() > 6) return -1;
-  int64_t v = 0;
+// A non-negative decimal attribute (blanks around it allowed), -1 when
+// absent or malformed.
+int64_t Count(const TXMLTag& Tag, StringView Name) {
+  const String* v = Tag.Attribute(Name);
+  if (!v) return -1;
+  const String t = StripLTBlanks(*v);
+  if (t.empty() || t.size() > 10) return -1;
+  int64_t x = 0;
   for (char16_t c : t) {
-    int d;
-    if (c >= u'0' && c <= u'9') d = c - u'0';
-    else if (hex && c >= u'a' && c <= u'f') d = c - u'a' + 10;
-    else if (hex && c >= u'A' && c <= u'F') d = c - u'A' + 10;
-    else return -1;
-    v = v * (hex ? 16 : 10) + d;
+    if (c < u'0' || c > u'9') return -1;
+    x = x * 10 + (c - u'0');
   }
-  return v <= 0xFFFF ? v : -1;
+  return x;
 }
 
-String Unescape(StringView s) {
-  String out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == u'&') {
-      const size_t semi = s.find(u';', i);
-      if (semi != StringView::npos && semi - i <= 8) {
-        const StringView name = s.substr(i + 1, semi - i - 1);
-        int64_t code = -1;
-        if (name == u"amp") code = u'&';
-        else if (name == u"lt") code = u'<';
-        else if (name == u"gt") code = u'>';
-        else if (name == u"quot") code = u'"';
-        else if (name == u"apos") code = u'\'';
-        else if (!name.empty() && name[0] == u'#') code = RefCode(name.substr(1));
-        if (code >= 0) {
-          out.push_back(static_cast<char16_t>(code));
-          i = semi;
-          continue;
-        }
-      }
-    }
-    out.push_back(s[i]);
-  }
-  return out;
-}
-
-bool IsSpace(char16_t c) { return c == u' ' || c == u'\t'; }
-
-// One element on one line: its name, attributes and text content.
-struct Element {
-  String name;  // lower-cased (A-Z)
-  std::vector<std::pair<String, String>> attrs;  // names lower-cased, values unescaped
-  String content;                                // unescaped
-
-  const String* Attr(StringView n) const {
-    for (const auto& a : attrs)
-      if (a.first == n) return &a.second;
-    return nullptr;
-  }
-  // A non-negative decimal attribute, -1 when absent or malformed.
-  int64_t Num(StringView n) const {
-    const String* v = Attr(n);
-    if (!v) return -1;
-    const String t = StripLTBlanks(*v);
-    if (t.empty() || t.size() > 10) return -1;
-    int64_t x = 0;
-    for (char16_t c : t) {
-      if (c < u'0' || c > u'9') return -1;
-      x = x * 10 + (c - u'0');
-    }
-    return x;
-  }
-};
-
-// Parses "<name a="v" b=w ...>content</name>" or "<name ... />"; false when
-// the line holds no element.
-bool ParseElement(StringView line, Element& e) {
-  size_t i = 0;
-  while (i < line.size() && IsSpace(line[i])) ++i;
-  if (i >= line.size() || line[i] != u'<') return false;
-  ++i;
-  const size_t ns = i;
-  if (i < line.size() && line[i] == u'/') ++i;  // end tag
-  while (i < line.size() && !IsSpace(line[i]) && line[i] != u'>' && line[i] != u'/') ++i;
-  e.name = AsciiLowerCase(line.substr(ns, i - ns));
-  for (;;) {
-    while (i < line.size() && IsSpace(line[i])) ++i;
-    if (i >= line.size()) return true;
-    if (line[i] == u'/') return true;  // empty element
-    if (line[i] == u'>') break;
-    const size_t as = i;
-    while (i < line.size() && line[i] != u'=' && !IsSpace(line[i]) && line[i] != u'>' && line[i] != u'/') ++i;
-    String an = AsciiLowerCase(line.substr(as, i - as));
-    String av;
-    if (i < line.size() && line[i] == u'=') {
-      ++i;
-      if (i < line.size() && line[i] == u'"') {
-        const size_t q = line.find(u'"', i + 1);
-        const size_t end = q == StringView::npos ? line.size() : q;
-        av = Unescape(line.substr(i + 1, end - i - 1));
-        i = q == StringView::npos ? line.size() : q + 1;
-      } else {
-        const size_t vs = i;
-        while (i < line.size() && !IsSpace(line[i]) && line[i] != u'>' && line[i] != u'/') ++i;
-        av = Unescape(line.substr(vs, i - vs));
-      }
-    }
-    if (an.empty()) ++i;  // stray character: step over it
-    else e.attrs.emplace_back(std::move(an), std::move(av));
-  }
-  const size_t cs = i + 1;
-  const size_t ce = line.find(u'<', cs);
-  e.content = Unescape(line.substr(cs, (ce == StringView::npos ? line.size() : ce) - cs));
-  return true;
-}
-
-bool IsStartLine(StringView line, const String& id) {
-  const String low = AsciiLowerCase(line);
-  if (low.find(u"<strarray") == String::npos || low.find(AsciiLowerCase(kSignature)) == String::npos) return false;
+bool IsStartTag(const TXMLTag& Tag, const String& id) {
+  if (Tag.EndTag || Tag.Name != u"strarray") return false;
+  const String* sig = Tag.Attribute(u"sig");
+  if (!sig || AsciiLowerCase(StripLTBlanks(*sig)) != AsciiLowerCase(kSignature)) return false;
   if (id.empty()) return true;
-  Element e;
-  if (!ParseElement(line, e) || e.name != u"strarray") return false;
-  const String* v = e.Attr(u"id");
+  const String* v = Tag.Attribute(u"id");
   return v && AsciiLowerCase(StripLTBlanks(*v)) == id;
 }
 
@@ -163,7 +47,7 @@ void TStringArray::WriteToOpenXMLFile(TTextFile& f, bool CreateHeader, const Str
   if (CreateHeader) f.WriteLn(u"<?xml version=\"1.0\"?>");
   f.WriteLn();
   f.WriteLn(u"<!-- TStringArray / Kyn Component Suite -->");
-  f.WriteLn(u"<strarray sig=\"" + String(kSignature) + u"\" vers=\"1.0\" id=\"" + Escape(DataID) + u"\">");
+  f.WriteLn(u"<strarray sig=\"" + String(kSignature) + u"\" vers=\"1.0\" id=\"" + XMLEscape(DataID) + u"\">");
   f.WriteLn(u"  <size cols=\"" + Dec(FNCol) + u"\" rows=\"" + Dec(FNRow) + u"\" />");
   for (int32_t c = 1; c <= FNCol; ++c)
     if (GetColAttrib(c) != 0)
@@ -175,16 +59,18 @@ void TStringArray::WriteToOpenXMLFile(TTextFile& f, bool CreateHeader, const Str
     for (int32_t c = 0; c <= FNCol; ++c) {
       const String t = GetString(c, r);
       if (!t.empty())
-        f.WriteLn(u"  <cell c=\"" + Dec(c) + u"\" r=\"" + Dec(r) + u"\">" + Escape(t) + u"</cell>");
+        f.WriteLn(u"  <cell c=\"" + Dec(c) + u"\" r=\"" + Dec(r) + u"\">" + XMLEscape(t) + u"</cell>");
     }
   f.WriteLn(u"</strarray>");
 }
 
 bool TStringArray::ReadFromOpenXMLFile(TTextFile& f, const String& DataID) {
   const String id = AsciiLowerCase(StripLTBlanks(DataID));
-  bool header = false;
-  while (!header && !f.Eof()) header = IsStartLine(f.ReadLn(), id);
-  if (!header) return false;
+  TXMLTag tag;
+  do
+    if (!ReadXMLTag(f, tag)) return false;
+  while (!IsStartTag(tag, id));
+  if (tag.SelfClosing) return false;
 
   struct Cell {
     int32_t c, r;
@@ -193,27 +79,33 @@ bool TStringArray::ReadFromOpenXMLFile(TTextFile& f, const String& DataID) {
   int64_t cols = -1, rows = -1;
   std::vector<Cell> cells;
   std::vector<std::pair<int32_t, uint8_t>> rowAttr, colAttr;
+  bool inCell = false;  // after the start tag of a valid cell element
+  int64_t cellC = 0, cellR = 0;
   bool ended = false;
-  while (!ended && !f.Eof()) {
-    const String line = f.ReadLn();
-    Element e;
-    if (!ParseElement(line, e)) continue;
-    if (e.name == u"/strarray") {
-      ended = true;
-    } else if (e.name == u"size") {
-      cols = e.Num(u"cols");
-      rows = e.Num(u"rows");
-    } else if (e.name == u"cell") {
-      const int64_t c = e.Num(u"c"), r = e.Num(u"r");
-      if (c >= 0 && r >= 1 && c <= INT32_MAX && r <= INT32_MAX)
-        cells.push_back({static_cast<int32_t>(c), static_cast<int32_t>(r), detail::EncodeCellText(e.content)});
-    } else if (e.name == u"rowattr" || e.name == u"colattr") {
-      const int64_t k = e.Num(e.name == u"rowattr" ? u"r" : u"c"), v = e.Num(u"val");
+  while (!ended) {
+    if (!ReadXMLTag(f, tag)) return false;
+    const bool cellText = inCell && tag.EndTag && tag.Name == u"cell";
+    inCell = false;
+    if (tag.EndTag) {
+      if (tag.Name == u"strarray") ended = true;
+      else if (cellText)
+        cells.push_back({static_cast<int32_t>(cellC), static_cast<int32_t>(cellR), detail::EncodeCellText(tag.Text)});
+    } else if (tag.Name == u"size") {
+      cols = Count(tag, u"cols");
+      rows = Count(tag, u"rows");
+    } else if (tag.Name == u"cell") {
+      cellC = Count(tag, u"c");
+      cellR = Count(tag, u"r");
+      inCell = !tag.SelfClosing && cellC >= 0 && cellR >= 1 && cellC <= INT32_MAX && cellR <= INT32_MAX;
+    } else if (tag.Name == u"rowattr" || tag.Name == u"colattr") {
+      const int64_t k = Count(tag, tag.Name == u"rowattr" ? u"r" : u"c"), v = Count(tag, u"val");
       if (k >= 1 && k <= INT32_MAX && v >= 0 && v <= 255)
-        (e.name == u"rowattr" ? rowAttr : colAttr).emplace_back(static_cast<int32_t>(k), static_cast<uint8_t>(v));
+        (tag.Name == u"rowattr" ? rowAttr : colAttr).emplace_back(static_cast<int32_t>(k), static_cast<uint8_t>(v));
     }
   }
-  if (!ended || cols < 1 || rows < 1 || cols > INT32_MAX || rows > INT32_MAX) return false;
+  // The end tag's line end belongs to it.
+  if (!f.Eof() && f.Eoln()) f.ReadLn();
+  if (cols < 1 || rows < 1 || cols > INT32_MAX || rows > INT32_MAX || (cols + 1) * rows > FXMLMaxCells) return false;
 
   // Build the new contents aside, then take them over whole.
   TStringArray tmp(nullptr);

@@ -305,6 +305,36 @@ TEST_F(AssocArray, XmlReaderRefusesBrokenElementsAndChangesNothing) {
   }
 }
 
+TEST_F(AssocArray, XmlDuplicateKeysAreKeptAndTheFirstIsFound) {
+  const std::string text =
+      "<assocarray sig=\"Quarnelix\" ignorecase=\"1\">"
+      "<entry key=\"k\" type=\"integer\" val=\"1\"/><entry key=\"K\" type=\"integer\" val=\"2\"/>"
+      "<entry key=\"other\" type=\"integer\" val=\"0\"/><entry key=\"k\" type=\"integer\" val=\"3\"/>"
+      "</assocarray>";
+  TStringStream s{std::string_view(text)};
+  ASSERT_TRUE(a->ReadFromXMLStream(s, u""));
+  ASSERT_EQ(a->NumEntries(), 4);
+  EXPECT_EQ(a->GetKeys(2), u"K");  // kept as written
+  EXPECT_EQ(a->Resolve(u"k"), Variant(int32_t(1)));
+  // Each removal uncovers the next duplicate; the last entry fills the gap.
+  EXPECT_TRUE(a->Remove(u"K"));
+  EXPECT_EQ(a->GetKeys(1), u"k");
+  EXPECT_EQ(a->Resolve(u"k"), Variant(int32_t(3)));
+  EXPECT_TRUE(a->Remove(u"k"));
+  EXPECT_EQ(a->Resolve(u"k"), Variant(int32_t(2)));
+  // Case-sensitive, "K" and "k" are different keys.
+  a->SetKeys(1, u"k");
+  a->SetIgnoreCase(false);
+  EXPECT_EQ(a->Resolve(u"k"), Variant(int32_t(0)));
+  EXPECT_EQ(a->Resolve(u"K"), Variant(int32_t(2)));
+  a->SetIgnoreCase(true);
+  EXPECT_EQ(a->Resolve(u"K"), Variant(int32_t(0)));
+  EXPECT_TRUE(a->Remove(u"k"));
+  EXPECT_TRUE(a->Remove(u"k"));
+  EXPECT_FALSE(a->Remove(u"k"));
+  EXPECT_EQ(a->NumEntries(), 0);
+}
+
 TEST_F(AssocArray, AddXmlAttributes) {
   EXPECT_EQ(a->AddXMLAttributes(u" Name=\"Arial Black\"\tsize=12\nbold='1' amp=\"a&amp;b&#x263A;\" "), 4);
   EXPECT_EQ(a->ResolveAsString(u"name"), u"Arial Black");

@@ -187,7 +187,8 @@ TEST(StringArraySort, ByteRanksMatchTheWidenedLowerCasedOrder) {
 }
 
 // The allocation-free sort (no handler) and the callback sort (identity
-// handler) exchange exactly the same rows.
+// handler) exchange exactly the same rows, and a progress handler sees the
+// same order after every pass.
 TEST(StringArraySort, FastPathEqualsCallbackPath) {
   kyn::RandSeed(12345);
   for (int round = 0; round < 40; ++round) {
@@ -209,9 +210,16 @@ TEST(StringArraySort, FastPathEqualsCallbackPath) {
     y.SetOnBeforeSortExchange([](kyn::TObject*, const String&, String&) {});
     const int col = kyn::RandomInt(5) - 1, sec = kyn::RandomInt(5) - 1;
     const bool asc = kyn::RandomInt(2) == 0;
-    std::vector<int> px, py;
-    x.SetOnPercentDone([&](kyn::TObject*, int32_t p) { px.push_back(p); });
-    y.SetOnPercentDone([&](kyn::TObject*, int32_t p) { py.push_back(p); });
+    // Per report: the percentage, then the sort order.
+    std::vector<std::vector<int>> px, py;
+    auto report = [n](TStringArray& a, std::vector<std::vector<int>>& to) {
+      return [&a, &to, n](kyn::TObject*, int32_t p) {
+        to.push_back({p});
+        for (int r = 1; r <= n; ++r) to.back().push_back(a.GetSortOrder(r));
+      };
+    };
+    x.SetOnPercentDone(report(x, px));
+    y.SetOnPercentDone(report(y, py));
     x.Sort(col, sec, asc);
     y.Sort(col, sec, asc);
     for (int r = 1; r <= n; ++r) ASSERT_EQ(x.GetSortOrder(r), y.GetSortOrder(r)) << round << " row " << r;

@@ -1,6 +1,7 @@
 // TStringArray: the XML element written to and read from text files.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -70,7 +71,8 @@ TEST_F(XmlFile, AwkwardCellsRoundTrip) {
   ExpectSame(a, b);
   EXPECT_EQ(b.GetSortOrder(1), 1);
 
-  // Every line is one element; text characters stand for themselves.
+  // Every line is one element; text characters stand for themselves, C1
+  // controls (the bytes Windows-1252 leaves undefined) are references.
   const std::string bytes = Bytes();
   EXPECT_EQ(bytes.rfind("<?xml version=\"1.0\"?>\r\n\r\n<!-- TStringArray / Kyn Component Suite -->\r\n"
                         "<strarray sig=\"Quarnelix\" vers=\"1.0\" id=\"Cells &amp; &lt;more&gt;\">\r\n"
@@ -80,7 +82,7 @@ TEST_F(XmlFile, AwkwardCellsRoundTrip) {
       << bytes.substr(0, 300);
   EXPECT_NE(bytes.find("&lt;/cell&gt;</cell>"), std::string::npos);
   EXPECT_NE(bytes.find("line&#13;&#10;break"), std::string::npos);
-  EXPECT_NE(bytes.find("caf\xE9 \x80 \x81"), std::string::npos);
+  EXPECT_NE(bytes.find("caf\xE9 \x80 &#129;&#141;&#143;&#144;&#157; \xFF"), std::string::npos);
   EXPECT_EQ(bytes.substr(bytes.size() - 13), "</strarray>\r\n");
 }
 
@@ -123,6 +125,85 @@ TEST_F(XmlFile, OneArrayAmongSeveral) {
   EXPECT_FALSE(r.LoadFromXMLFile(Name(), u"four"));
   EXPECT_EQ(changes, 0);
   ExpectSame(r, third);
+}
+
+// The file as an editor or an XML pretty-printer may leave it: elements
+// re-indented, several on one line or spread over several, attributes
+// reordered, on lines of their own, with single quotes and white space around
+// "=", a comment inside, a header naming the encoding.
+TEST_F(XmlFile, ReWrappedFileLoadsTheSame) {
+  TStringArray a(nullptr);
+  ASSERT_TRUE(a.Resize(2, 3));
+  a.SetString(0, 1, u"zero");
+  a.SetString(1, 1, u"a <b> & \"c\"");
+  a.SetString(2, 3, u"  two  ");
+  a.SetRowAttrib(2, 7);
+  a.SetColAttrib(2, 9);
+  a.SaveAsXMLFile(Name(), u"Data");
+  TStringArray original(nullptr);
+  ASSERT_TRUE(original.LoadFromXMLFile(Name(), u"data"));
+  ExpectSame(original, a);
+
+  WriteBytes(
+      "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n"
+      "<strarray\n    id='Data'\n    vers=\"1.0\"\n    sig = \"Quarnelix\"\n>\n"
+      "\t<!-- a comment with <cell c=\"1\" r=\"1\">not a cell</cell> inside -->\n"
+      "\t<size\n\t\trows=\"3\"\n\t\tcols=\"2\"/><colattr c='2' val='9'/>\n"
+      "\t<rowattr\tr=\"2\"\tval=\"7\"\n\t/>\n"
+      "\t<cell c=\"0\" r=\"1\">zero</cell><cell\n\t\tr=\"1\"\n\t\tc=\"1\">a &lt;b&gt; &amp; &quot;c&quot;</cell>\n"
+      "\t<cell r='3' c='2'>  two  </cell>\n"
+      "</strarray\n>");
+  TStringArray b(nullptr);
+  ASSERT_TRUE(b.LoadFromXMLFile(Name(), u"DATA"));
+  ExpectSame(b, a);
+}
+
+// A file's size element must not make the reader allocate in proportion to
+// the size it claims: the cells it may demand are bounded by XMLMaxCells.
+TEST_F(XmlFile, ClaimedSizeIsBoundedByXmlMaxCells) {
+  TStringArray a(nullptr);
+  a.SetString(1, 1, u"kept");
+  const std::string hostile =
+      "<strarray sig=\"Quarnelix\" id=\"x\">\r\n  <size cols=\"1\" rows=\"100000000\"/>\r\n</strarray>\r\n";
+  WriteBytes(hostile);
+  EXPECT_FALSE(a.LoadFromXMLFile(Name(), u"x"));
+  EXPECT_EQ(a.NrOfRows(), 1);
+  EXPECT_EQ(a.GetString(1, 1), u"kept");
+  EXPECT_EQ(a.XMLMaxCells(), TStringArray::XMLDefaultMaxCells);
+
+  // (cols + 1) x rows against the limit, column 0 included.
+  struct Case {
+    int64_t limit;
+    const char* size;
+    bool ok;
+  };
+  const Case cases[] = {
+      {10, "cols=\"1\" rows=\"5\"", true},  {10, "cols=\"1\" rows=\"6\"", false},
+      {10, "cols=\"4\" rows=\"2\"", true},  {10, "cols=\"5\" rows=\"2\"", false},
+      {1, "cols=\"1\" rows=\"1\"", false},  {INT64_MAX, "cols=\"2147483647\" rows=\"2147483647\"", false},
+  };
+  for (const Case& c : cases) {
+    WriteBytes(std::string("<strarray sig=\"Quarnelix\"><size ") + c.size +
+               "/><cell c=\"1\" r=\"1\">v</cell></strarray>");
+    TStringArray r(nullptr);
+    r.SetXMLMaxCells(c.limit);
+    EXPECT_EQ(r.LoadFromXMLFile(Name(), u""), c.ok) << c.size << " limit " << c.limit;
+    EXPECT_EQ(r.GetString(1, 1), c.ok ? u"v" : u"") << c.size;
+  }
+}
+
+// Identifiers are full UTF-16 text; what Windows-1252 cannot hold is written
+// as references and comes back, lone surrogates and NUL included.
+TEST_F(XmlFile, IdentifierRoundTripsAnyCodeUnits) {
+  TStringArray a(nullptr);
+  a.SetString(1, 1, u"x");
+  const String id = String(u"\u4e2d\U0001F600 &\u0081", 6) + String(1, char16_t(0xD800)) + String(1, char16_t(0));
+  a.SaveAsXMLFile(Name(), id);
+  EXPECT_NE(Bytes().find("id=\"&#20013;&#128512; &amp;&#129;&#55296;&#0;\""), std::string::npos) << Bytes();
+  TStringArray b(nullptr);
+  EXPECT_TRUE(b.LoadFromXMLFile(Name(), id));
+  EXPECT_EQ(b.GetString(1, 1), u"x");
+  EXPECT_FALSE(b.LoadFromXMLFile(Name(), String(u"\u4e2d\U0001F600 &\u0081", 6)));
 }
 
 TEST_F(XmlFile, DamagedFilesLeaveTheArrayUnchanged) {

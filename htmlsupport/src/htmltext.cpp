@@ -5,18 +5,11 @@
 
 #include "kyn/kynbase/langtables.h"
 #include "kyn/stringl/strings.h"
+#include "kyn/streams/xmlescape.h"
 
 namespace kyn {
 
 namespace {
-
-struct TNamedChar {
-  const char16_t* name;
-  char16_t code;
-};
-constexpr TNamedChar kXmlEntities[] = {
-    {u"amp", u'&'}, {u"lt", u'<'}, {u"gt", u'>'}, {u"quot", u'"'}, {u"apos", u'\''},
-};
 
 bool IsHexDigit(char16_t c) {
   return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
@@ -34,36 +27,11 @@ String Decimal(uint32_t v) {
   return String(d.begin(), d.end());
 }
 
-void AppendCodePoint(String& out, uint32_t cp) {
-  if (cp < 0x10000) {
-    out += static_cast<char16_t>(cp);
-    return;
-  }
-  cp -= 0x10000;
-  out += static_cast<char16_t>(0xD800 + (cp >> 10));
-  out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-}
-
-// The code point of a reference written without "&" and ";", or -1.
-int64_t DecodeReference(StringView body) {
-  if (body.empty()) return -1;
-  if (body[0] == u'#') {
-    size_t i = 1;
-    const bool hex = i < body.size() && (body[i] == u'x' || body[i] == u'X');
-    if (hex) ++i;
-    if (i >= body.size()) return -1;
-    uint32_t v = 0;
-    for (; i < body.size(); ++i) {
-      const char16_t c = body[i];
-      if (hex ? !IsHexDigit(c) : (c < u'0' || c > u'9')) return -1;
-      v = v * (hex ? 16 : 10) + static_cast<uint32_t>(hex ? HexValue(c) : c - u'0');
-      if (v > 0x10FFFF) return -1;
-    }
-    if (v == 0 || IsSurrogate(v)) return -1;
-    return v;
-  }
-  for (const auto& e : kXmlEntities)
-    if (body == e.name) return e.code;
+// The code point of a reference written without "&" and ";": the XML rule
+// set of XMLReferenceCode, then the HTML Latin-1 names; -1 when unknown.
+int32_t DecodeReference(StringView body) {
+  const int32_t cp = XMLReferenceCode(body);
+  if (cp >= 0) return cp;
   for (int c = HTMLLat1Entities.low(); c <= HTMLLat1Entities.high(); ++c) {
     const StringView full = HTMLLat1Entities[c];
     if (body == full.substr(1, full.size() - 2)) return c;
@@ -218,32 +186,11 @@ String MakeStringHTMLCompatible(StringView s) {
 char16_t HTMLEntityToAnsi(StringView Entity) {
   if (!Entity.empty() && Entity.front() == u'&') Entity.remove_prefix(1);
   if (!Entity.empty() && Entity.back() == u';') Entity.remove_suffix(1);
-  const int64_t cp = DecodeReference(Entity);
+  const int32_t cp = DecodeReference(Entity);
   return cp < 0 || cp > 0xFFFF ? char16_t{0} : static_cast<char16_t>(cp);
 }
 
-String ResolveHTMLEntities(StringView s) {
-  // The longest reference body looked for; a stray "&" costs no more than this.
-  constexpr size_t kMaxBody = 32;
-  String out;
-  out.reserve(s.size());
-  size_t i = 0;
-  while (i < s.size()) {
-    if (s[i] == u'&') {
-      const size_t semi = s.substr(i + 1, kMaxBody + 1).find(u';');
-      if (semi != StringView::npos) {
-        const int64_t cp = DecodeReference(s.substr(i + 1, semi));
-        if (cp >= 0) {
-          AppendCodePoint(out, static_cast<uint32_t>(cp));
-          i += semi + 2;
-          continue;
-        }
-      }
-    }
-    out += s[i++];
-  }
-  return out;
-}
+String ResolveHTMLEntities(StringView s) { return XMLUnescape(s, DecodeReference); }
 
 // ------------------------------------------------------------ page frame
 

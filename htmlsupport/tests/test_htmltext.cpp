@@ -128,7 +128,7 @@ TEST(HTMLEntities, ReferenceToCharacter) {
   const std::pair<const char16_t*, char16_t> cases[] = {
       {u"&auml;", 228},   {u"auml", 228},   {u"auml;", 228},  {u"&Auml;", 196},  {u"&AUML;", 0},
       {u"#228", 228},     {u"&#xE4;", 228}, {u"&#XE4;", 228}, {u"&#8364;", 0x20AC}, {u"&apos;", u'\''},
-      {u"&#39;", u'\''},  {u"&amp;", u'&'}, {u"&#0;", 0},     {u"&#xD800;", 0},  {u"&#x1F600;", 0},
+      {u"&#39;", u'\''},  {u"&amp;", u'&'}, {u"&#0;", 0},     {u"&#xD800;", 0xD800},  {u"&#x1F600;", 0},
       {u"&#;", 0},        {u"&#x;", 0},     {u"&#12a;", 0},   {u"", 0},          {u"&;", 0},
       {u"&nosuch;", 0},
   };
@@ -141,10 +141,13 @@ TEST(HTMLEntities, ResolveReplacesKnownReferencesOnce) {
       {u"Gr&uuml;&szlig;e", u"Gr\u00FC\u00DFe"},
       {u"&#228;&#xe4;&#x1F600;", u"\u00E4\u00E4\U0001F600"},
       {u"AT&T; &nosuch; & &amp", u"AT&T; &nosuch; & &amp"},
-      {u"&#0; &#xD800; &#x110000; &#99999999999;", u"&#0; &#xD800; &#x110000; &#99999999999;"},
       {u"&&amp;;", u"&&;"},
   };
   CheckTable(cases, ResolveHTMLEntities);
+  // The library's one reference rule: every code unit comes back, 0 and lone
+  // surrogates included; beyond U+10FFFF nothing is decoded.
+  const char16_t units[] = u"\0 \xD800 &#x110000; &#99999999999;";
+  EXPECT_EQ(ResolveHTMLEntities(u"&#0; &#xD800; &#x110000; &#99999999999;"), String(units, std::size(units) - 1));
 }
 
 TEST(HTMLEntities, CompatibleTextIsAsciiAndResolvesBack) {

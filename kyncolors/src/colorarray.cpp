@@ -154,8 +154,13 @@ void TColorArray::Assign(const TPersistent* Source) {
   TComponent::Assign(Source);
 }
 
+bool TColorArray::IsInstanceOf(const std::type_info& Class) const {
+  return Class == typeid(TColorArray) || Class == typeid(*this);
+}
+
 void TColorArray::AssignTo(TPersistent* Dest) const {
-  if (auto* dst = dynamic_cast<TColorArray*>(Dest)) {
+  auto* dst = dynamic_cast<TColorArray*>(Dest);
+  if (dst && IsInstanceOf(typeid(*dst))) {
     dst->Assign(this);
     return;
   }

@@ -253,6 +253,64 @@ TEST_F(ColorArrayTest, IsEqualAndAssign) {
   EXPECT_THROW(ca.Assign(nullptr), EConvertError);
 }
 
+// Test-local descendants: Shade and its subclass Tint, and a sibling Hue.
+class ShadeArray : public TColorArray {
+ public:
+  using TColorArray::TColorArray;
+  String ClassName() const override { return u"ShadeArray"; }
+
+ protected:
+  bool IsInstanceOf(const std::type_info& Class) const override {
+    return Class == typeid(ShadeArray) || TColorArray::IsInstanceOf(Class);
+  }
+};
+class TintArray : public ShadeArray {
+ public:
+  using ShadeArray::ShadeArray;
+  String ClassName() const override { return u"TintArray"; }
+};
+class HueArray : public TColorArray {
+ public:
+  using TColorArray::TColorArray;
+  String ClassName() const override { return u"HueArray"; }
+};
+
+TEST(ColorArrayAssignTo, CopiesOnlyIntoAClassTheSourceBelongsTo) {
+  TColorArray base(nullptr);
+  ShadeArray shade(nullptr);
+  TintArray tint(nullptr);
+  HueArray hue(nullptr);
+  struct Case {
+    const char* what;
+    TColorArray* source;
+    TColorArray* target;
+    bool copies;
+  };
+  const Case cases[] = {
+      {"derived into base", &shade, &base, true},
+      {"derived of derived into base", &tint, &base, true},
+      {"subclass into its base class", &tint, &shade, true},
+      {"same derived class", &hue, &hue, true},
+      {"base into derived", &base, &shade, false},
+      {"base into derived (default check)", &base, &hue, false},
+      {"derived into its subclass", &shade, &tint, false},
+      {"sibling classes", &hue, &shade, false},
+      {"sibling classes (default check)", &shade, &hue, false},
+  };
+  for (const Case& c : cases) {
+    c.source->SetSize(3);
+    for (int32_t i = 1; i <= 3; ++i) c.source->SetColorElem(i, static_cast<TColor>(0x10 * i));
+    if (c.target != c.source) c.target->SetSize(5);
+    if (c.copies) {
+      c.source->AssignTo(c.target);
+      EXPECT_TRUE(c.target->IsEqual(*c.source)) << c.what;
+    } else {
+      EXPECT_THROW(c.source->AssignTo(c.target), EConvertError) << c.what;
+      EXPECT_EQ(c.target->Size(), 5) << c.what;
+    }
+  }
+}
+
 TEST_F(ColorArrayTest, WritesTheFileFormat) {
   Numbered(6);
   ca.SetColorElem(4, 0x00ABCDEF);

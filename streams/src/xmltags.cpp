@@ -1,8 +1,9 @@
 #include "kyn/streams/xmltags.h"
 
-#include "kyn/streams/foldmatch.h"
+#include "kyn/streams/xmlescape.h"
 #include "kyn/kynbase/errors.h"
 #include "kyn/stringl/strings.h"
+#include "kyn/stringl/strparse.h"
 
 namespace kyn {
 
@@ -59,55 +60,28 @@ String ScanForXMLAttrib(StringView AttribText, StringView AttribName) {
 
 namespace {
 
-// The input of the tag reader: a byte stream or a text file.
-class TByteSource {
+// A byte stream, one character per byte: widened as Latin-1 by the tag
+// readers (byte b is U+00b) and through Windows-1252 by the element reader.
+class TByteSource : public TTagSource {
  public:
-  explicit TByteSource(TStream& s) : FStream(s) {}
-
-  // Everything after the next "<" up to and including the next ">"; reading
-  // stops early at the end of the stream.
-  String ReadTagText() {
-    uint8_t b = 0;
-    bool ok;
-    do ok = Next(b);
-    while (ok && b != '<');
-    String tag;
-    while (ok && b != '>') {
-      ok = Next(b);
-      if (ok) tag += static_cast<char16_t>(b);
-    }
-    return tag;
-  }
-
-  bool NextChar(char16_t& c) {
+  TByteSource(TStream& s, bool Windows1252) : FStream(s), FWindows1252(Windows1252) {}
+  bool NextChar(char16_t& c) override {
     uint8_t b;
-    if (!Next(b)) return false;
-    c = b;
+    if (FStream.Read(&b, 1) <= 0) return false;
+    c = FWindows1252 ? AnsiCharToWide(b) : char16_t{b};
     return true;
   }
 
  private:
-  bool Next(uint8_t& b) { return FStream.Read(&b, 1) > 0; }
   TStream& FStream;
+  bool FWindows1252;
 };
 
-class TCharSource {
+// A text file, its end tested before each read.
+class TCharSource : public TTagSource {
  public:
   explicit TCharSource(TTextFile& f) : FFile(f) {}
-
-  // As TByteSource, with the end of the file tested before each further read.
-  String ReadTagText() {
-    char16_t c = FFile.ReadChar();
-    while (!FFile.Eof() && c != u'<') c = FFile.ReadChar();
-    String tag;
-    while (!FFile.Eof() && c != u'>') {
-      c = FFile.ReadChar();
-      tag += c;
-    }
-    return tag;
-  }
-
-  bool NextChar(char16_t& c) {
+  bool NextChar(char16_t& c) override {
     if (FFile.Eof()) return false;
     c = FFile.ReadChar();
     return true;
@@ -117,65 +91,106 @@ class TCharSource {
   TTextFile& FFile;
 };
 
-int32_t LookupTag(StringView Name, const TStrArray& TagList) {
-  const String folded = AsciiLowerCase(Name);
-  for (size_t i = 0; i < TagList.size(); ++i)
-    if (TagList[i] == folded) return static_cast<int32_t>(i);
-  return static_cast<int32_t>(TagList.size()) - 1;
+void RequireTags(const TStrArray& TagList, const char16_t* Caller) {
+  if (TagList.empty()) throw EKYNError(String(Caller) + u": the tag list is empty");
 }
 
-template <class TSource>
-int32_t ReadNextTag(TSource& Src, const TStrArray& TagList, String& Attributes, String& EnclosedText,
-                    const char16_t* Caller) {
-  if (TagList.empty()) throw EKYNError(String(Caller) + u": the tag list is empty");
-  Attributes.clear();
-  EnclosedText.clear();
-  String tag;
-  do tag = Src.ReadTagText();
-  while (!tag.empty() && tag[0] == u'!');
+bool IsXMLSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
-  const size_t blank = tag.find(u' ');
-  if (tag.find(u"/>") != String::npos) {
-    // Self-closing: "/>" can only stand at the end, since ">" ends the tag text.
-    if (blank == String::npos) return LookupTag(StringView(tag).substr(0, tag.size() - 2), TagList);
-    const size_t attrEnd = tag.size() - 2;
-    if (attrEnd > blank + 1) Attributes = StripLTBlanks(StringView(tag).substr(blank + 1, attrEnd - blank - 1));
-    return LookupTag(StringView(tag).substr(0, blank), TagList);
+bool ReadElementTag(TTagSource& Src, TXMLTag& Tag) {
+  Tag.Name.clear();
+  Tag.Attributes.clear();
+  Tag.Text.clear();
+  Tag.EndTag = Tag.SelfClosing = false;
+  Tag.AttributesValid = true;
+  String text, raw;
+  if (!ReadTagText(Src, TTagSyntax::Xml, raw, &text)) return false;
+  Tag.Text = XMLUnescape(text);
+  StringView t(raw);
+  t.remove_suffix(1);  // the ">"
+  size_t e = t.size();
+  while (e > 0 && IsXMLSpace(t[e - 1])) --e;
+  Tag.SelfClosing = e > 0 && t[e - 1] == u'/';
+  size_t i = 0;
+  if (!t.empty() && t[0] == u'/') {
+    Tag.EndTag = true;
+    i = 1;
   }
-  if (blank != String::npos) {
-    const size_t last = tag.size() - 1;
-    if (last > blank + 1) Attributes = StripLTBlanks(StringView(tag).substr(blank + 1, last - blank - 1));
-    tag = tag.substr(0, blank) + tag.back();
-  }
-  if (!tag.empty()) tag.pop_back();  // normally the ">"
-  const String name = AsciiLowerCase(tag);
-  const int32_t result = LookupTag(name, TagList);
-  if (!name.empty() && name[0] != u'/') {
-    detail::TFoldMatcher endTag(u"</" + name + u">");
-    char16_t c;
-    while (Src.NextChar(c)) {
-      EnclosedText += c;
-      if (endTag.Feed(c)) {
-        EnclosedText.resize(EnclosedText.size() - endTag.Length());
-        break;
-      }
-    }
-  }
-  return result;
+  const size_t nameStart = i;
+  while (i < t.size() && !IsXMLSpace(t[i]) && t[i] != u'/') ++i;
+  Tag.Name = AsciiLowerCase(t.substr(nameStart, i - nameStart));
+  Tag.AttributesValid = ParseXMLAttributes(t.substr(i), Tag.Attributes);
+  return true;
 }
 
 }  // namespace
 
 int32_t ReadNextTagInStream(TStream& InStream, const TStrArray& TagList, String& Attributes,
                             String& EnclosedText) {
-  TByteSource src(InStream);
-  return ReadNextTag(src, TagList, Attributes, EnclosedText, u"ReadNextTagInStream");
+  RequireTags(TagList, u"ReadNextTagInStream");
+  TByteSource src(InStream, false);
+  return ReadNextTag(src, TagList, Attributes, EnclosedText);
 }
 
 int32_t ReadNextTagInTextFile(TTextFile& InFile, const TStrArray& TagList, String& Attributes,
                               String& EnclosedText) {
+  RequireTags(TagList, u"ReadNextTagInTextFile");
   TCharSource src(InFile);
-  return ReadNextTag(src, TagList, Attributes, EnclosedText, u"ReadNextTagInTextFile");
+  return ReadNextTag(src, TagList, Attributes, EnclosedText);
+}
+
+// --------------------------------------------------------------- elements
+
+const String* TXMLTag::Attribute(StringView AName) const {
+  for (const auto& [name, value] : Attributes)
+    if (name.size() == AName.size() && AsciiLowerCase(name) == AsciiLowerCase(AName)) return &value;
+  return nullptr;
+}
+
+bool ParseXMLAttributes(StringView Text, std::vector<std::pair<String, String>>& Out) {
+  const size_t n = Text.size();
+  size_t i = 0;
+  for (;;) {
+    while (i < n && IsXMLSpace(Text[i])) ++i;
+    if (i >= n) return true;
+    if (Text[i] == u'/') {  // the slash of a self-closing tag, alone at the end
+      ++i;
+      while (i < n && IsXMLSpace(Text[i])) ++i;
+      return i >= n;
+    }
+    const size_t start = i;
+    while (i < n && !IsXMLSpace(Text[i]) && Text[i] != u'=') ++i;
+    if (i == start) return false;
+    String name(Text.substr(start, i - start));
+    while (i < n && IsXMLSpace(Text[i])) ++i;
+    if (i >= n || Text[i] != u'=') return false;
+    ++i;
+    while (i < n && IsXMLSpace(Text[i])) ++i;
+    String value;
+    if (i < n && (Text[i] == u'"' || Text[i] == u'\'')) {
+      const size_t close = Text.find(Text[i], i + 1);
+      if (close == StringView::npos) return false;
+      value = XMLUnescape(Text.substr(i + 1, close - i - 1));
+      i = close + 1;
+    } else {
+      const size_t vs = i;
+      while (i < n && !IsXMLSpace(Text[i])) ++i;
+      StringView v = Text.substr(vs, i - vs);
+      if (i >= n && v.ends_with(u'/')) v.remove_suffix(1);  // name=value/ ending a self-closing tag
+      value = XMLUnescape(v);
+    }
+    Out.emplace_back(std::move(name), std::move(value));
+  }
+}
+
+bool ReadXMLTag(TStream& InStream, TXMLTag& Tag) {
+  TByteSource src(InStream, true);
+  return ReadElementTag(src, Tag);
+}
+
+bool ReadXMLTag(TTextFile& InFile, TXMLTag& Tag) {
+  TCharSource src(InFile);
+  return ReadElementTag(src, Tag);
 }
 
 }  // namespace kyn

@@ -201,3 +201,41 @@ TEST(ReadNextTagLarge, TenMegabyteElementWithMuchMarkup) {
   EXPECT_EQ(enclosed.size(), body.size());
   EXPECT_EQ(StringToUtf8(StreamAsString(s)), "tail");
 }
+
+// ------------------------------------------------------- the element reader
+
+TEST(ReadXMLTag, ReadsXmlSyntaxTagByTag) {
+  const std::string doc =
+      "pre &amp; \x80<?xml version=\"1.0\" x='>'?><!-- c > \"q\" --><A  Key = 'a>b'\n\tval=\"&#x41;&lt;\"\t/>"
+      "text &#128512;</a\n><entry k=v/><y a b=1><z a=\"1\" a='2'>";
+  struct Want {
+    const char16_t* name;
+    bool end, selfClosing, valid;
+    std::vector<std::pair<String, String>> attrs;
+    String text;
+  };
+  const Want wants[] = {
+      {u"a", false, true, true, {{u"Key", u"a>b"}, {u"val", u"A<"}}, u"pre & \u20ac"},
+      {u"a", true, false, true, {}, u"text \U0001F600"},
+      {u"entry", false, true, true, {{u"k", u"v"}}, u""},
+      {u"y", false, false, false, {}, u""},  // "a" has no value
+      {u"z", false, false, true, {{u"a", u"1"}, {u"a", u"2"}}, u""},
+  };
+  TStringStream s(doc + "<x a=\"open/>rest");
+  TXMLTag tag;
+  for (const Want& w : wants) {
+    ASSERT_TRUE(ReadXMLTag(s, tag)) << StringToUtf8(w.name);
+    EXPECT_EQ(tag.Name, w.name);
+    EXPECT_EQ(tag.EndTag, w.end) << StringToUtf8(w.name);
+    EXPECT_EQ(tag.SelfClosing, w.selfClosing) << StringToUtf8(w.name);
+    EXPECT_EQ(tag.AttributesValid, w.valid) << StringToUtf8(w.name);
+    EXPECT_EQ(tag.Attributes, w.attrs) << StringToUtf8(w.name);
+    EXPECT_EQ(tag.Text, w.text) << StringToUtf8(w.name);
+  }
+  ASSERT_NE(tag.Attribute(u"A"), nullptr);
+  EXPECT_EQ(*tag.Attribute(u"A"), u"1");  // the first of equal names
+  EXPECT_EQ(tag.Attribute(u"b"), nullptr);
+  // An unterminated quote runs to the end: no tag.
+  EXPECT_FALSE(ReadXMLTag(s, tag));
+  EXPECT_FALSE(ReadXMLTag(s, tag));
+}

@@ -19,37 +19,21 @@ int32_t LookupTag(StringView Name, const TStrArray& Tags) {
   return static_cast<int32_t>(Tags.size()) - 1;
 }
 
-// Reads characters from s one at a time; Position is 1-based.
-struct Reader {
-  StringView s;
-  int32_t& pos;
-  bool AtEnd() const { return static_cast<size_t>(pos) > s.size(); }
-  // The next character, or false when s has ended.
-  bool Read(char16_t& c) {
-    if (AtEnd()) return false;
-    c = s[static_cast<size_t>(pos - 1)];
-    ++pos;
+// The characters of s from a 1-based position, which follows the reading.
+class TStringTagSource : public TTagSource {
+ public:
+  TStringTagSource(StringView s, int32_t& Position) : FText(s), FPos(Position) {}
+  bool NextChar(char16_t& c) override {
+    if (static_cast<size_t>(FPos) > FText.size()) return false;
+    c = FText[static_cast<size_t>(FPos - 1)];
+    ++FPos;
     return true;
   }
-};
 
-// Reads up to and including the next "<"; then the tag text up to and
-// including the next ">" (or the end). "<!...>" markup is skipped. Returns the
-// position of the "<", 0 when none was found (the tag text is then empty).
-int32_t ReadTagText(Reader& r, String& tag) {
-  for (;;) {
-    tag.clear();
-    char16_t c = 0;
-    bool ok;
-    while ((ok = r.Read(c)) && c != u'<') {
-    }
-    if (!ok) return 0;
-    const int32_t start = r.pos - 1;
-    while (ok && c != u'>')
-      if ((ok = r.Read(c))) tag += c;
-    if (tag.empty() || tag[0] != u'!') return start;
-  }
-}
+ private:
+  StringView FText;
+  int32_t& FPos;
+};
 
 }  // namespace
 
@@ -146,15 +130,49 @@ void TextLineCoords(StringView s, int32_t Position, int32_t& Line, int32_t& Colu
   Column = Position - lineStart + 1;
 }
 
-int32_t ReadNextTagInString(StringView s, int32_t& Position, const TStrArray& Tags, String& AttribText,
-                            String& Enclosed) {
+bool ReadTagText(TTagSource& Src, TTagSyntax Syntax, String& Tag, String* TextBefore, int64_t* TagOffset) {
+  const bool xml = Syntax == TTagSyntax::Xml;
+  int64_t count = 0;
+  for (;;) {
+    Tag.clear();
+    char16_t c = 0;
+    bool ok;
+    while ((ok = Src.NextChar(c)) && c != u'<') {
+      ++count;
+      if (TextBefore) *TextBefore += c;
+    }
+    if (!ok) {
+      if (TagOffset) *TagOffset = -1;
+      return false;
+    }
+    if (TagOffset) *TagOffset = count;
+    ++count;
+    bool closed = false;
+    char16_t quote = 0;
+    while (!closed && Src.NextChar(c)) {
+      ++count;
+      if (xml && Tag.starts_with(u"!--")) {
+        closed = c == u'>' && Tag.size() >= 5 && Tag.ends_with(u"--");
+      } else if (xml && quote != 0) {
+        if (c == quote) quote = 0;
+      } else if (xml && (c == u'"' || c == u'\'')) {
+        quote = c;
+      } else {
+        closed = c == u'>';
+      }
+      Tag += c;
+    }
+    const bool markup = !Tag.empty() && (Tag[0] == u'!' || (xml && Tag[0] == u'?'));
+    if (!markup) return closed;
+  }
+}
+
+int32_t ReadNextTag(TTagSource& Src, const TStrArray& Tags, String& AttribText, String& Enclosed) {
   AttribText.clear();
   Enclosed.clear();
   if (Tags.empty()) return -1;
-  if (Position < 1) Position = 1;
-  Reader r{s, Position};
   String tag;
-  ReadTagText(r, tag);
+  ReadTagText(Src, TTagSyntax::Plain, tag);
   const size_t blank = tag.find(u' ');
   if (tag.find(u"/>") != String::npos) {
     // Self-closing: "/>" can only stand at the end, as reading stops at ">".
@@ -171,13 +189,20 @@ int32_t ReadNextTagInString(StringView s, int32_t& Position, const TStrArray& Ta
   const int32_t result = LookupTag(name, Tags);
   if (!name.empty() && name[0] != u'/') {
     // The end tag contains a single ">", its last character, so it is found
-    // the moment that ">" has been read: test the end of the text only.
+    // the moment that ">" has been read: test the end of the text only. The
+    // work is linear in the length of the text.
     const String endTag = u"</" + name + u">";
+    auto endsWithEndTag = [&] {
+      if (Enclosed.size() < endTag.size()) return false;
+      const size_t from = Enclosed.size() - endTag.size();
+      for (size_t k = 0; k < endTag.size(); ++k)
+        if (AsciiLower(Enclosed[from + k]) != endTag[k]) return false;
+      return true;
+    };
     char16_t c;
-    while (r.Read(c)) {
+    while (Src.NextChar(c)) {
       Enclosed += c;
-      if (c == u'>' && Enclosed.size() >= endTag.size() &&
-          AsciiLowerCase(StringView(Enclosed).substr(Enclosed.size() - endTag.size())) == endTag) {
+      if (c == u'>' && endsWithEndTag()) {
         Enclosed.resize(Enclosed.size() - endTag.size());
         break;
       }
@@ -186,16 +211,28 @@ int32_t ReadNextTagInString(StringView s, int32_t& Position, const TStrArray& Ta
   return result;
 }
 
+int32_t ReadNextTagInString(StringView s, int32_t& Position, const TStrArray& Tags, String& AttribText,
+                            String& Enclosed) {
+  if (!Tags.empty() && Position < 1) Position = 1;
+  TStringTagSource src(s, Position);
+  return ReadNextTag(src, Tags, AttribText, Enclosed);
+}
+
 int32_t DetectNextTagInString(StringView s, int32_t& Position, int32_t& TagStart, const TStrArray& Tags,
                               String& AttribText, bool& EndTag) {
   if (Tags.empty()) return -1;
   AttribText.clear();
   EndTag = false;
   if (Position < 1) Position = 1;
-  Reader r{s, Position};
+  const int32_t from = Position;
+  TStringTagSource src(s, Position);
   String tag;
-  TagStart = ReadTagText(r, tag);
-  if (TagStart == 0) return -1;
+  int64_t offset = -1;
+  if (!ReadTagText(src, TTagSyntax::Plain, tag, nullptr, &offset) && offset < 0) {
+    TagStart = 0;
+    return -1;
+  }
+  TagStart = static_cast<int32_t>(from + offset);
   StringView body(tag);
   if (body.ends_with(u"/>")) body.remove_suffix(2);
   else if (body.ends_with(u">")) body.remove_suffix(1);

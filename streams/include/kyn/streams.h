@@ -3,4 +3,5 @@
 
 #include "kyn/kynbase.h"
 #include "kyn/streams/streamio.h"
+#include "kyn/streams/xmlescape.h"
 #include "kyn/streams/xmltags.h"

@@ -13,8 +13,9 @@
 // resets them to Granularity entries. A Granularity below 0 acts as 0 (the
 // arrays then grow one entry at a time).
 //
-// Lookups go through a hash index over the A-Z-folded keys, kept in step
-// with every change; the results are exactly those of a scan in index order.
+// Lookups go through a hash index kept in step with every change; the
+// results are exactly those of a scan in index order. Changing IgnoreCase
+// rebuilds the index.
 //
 // XML form (WriteToXMLStream / ReadFromXMLStream), lines ending in CR LF,
 // text one byte per character in Windows-1252:
@@ -42,8 +43,11 @@
 // whose sig is "Quarnelix" and whose id equals DataID without regard to the
 // case of A-Z (an empty DataID takes the first element), then reads its
 // entry elements up to "</assocarray>". On success the entries, in the order
-// read and with keys exactly as written (duplicates included), replace the
-// array's contents, IgnoreCase takes the element's ignorecase value, and the
+// read and with keys exactly as written, replace the array's contents.
+// Duplicate keys are kept as separate entries, as SetKeys can make them:
+// lookups find the first of them, Remove deletes that one and the next then
+// becomes visible; reading n entries costs O(n) expected time whatever the
+// keys. On success IgnoreCase takes the element's ignorecase value, and the
 // stream is left after the end tag. When no element is found, the stream
 // ends inside it, or an entry is malformed (no key, an unknown type, a value
 // its type cannot hold), the result is false and the array is unchanged.
@@ -72,7 +76,7 @@ class TAssocArray : public TComponent {
   const String& DataID() const { return FDataID; }
   void SetDataID(const String& v) { FDataID = v; }
   bool IgnoreCase() const { return FIgnoreCase; }
-  void SetIgnoreCase(bool v) { FIgnoreCase = v; }
+  void SetIgnoreCase(bool v);
   int32_t Granularity() const { return FGranularity; }
   void SetGranularity(int32_t v) { FGranularity = v; }
 
@@ -119,17 +123,20 @@ class TAssocArray : public TComponent {
   void WriteToXMLStream(TStream& OutStream, bool CreateHeader, const String& DataID) const;
 
  private:
+  // One slot per distinct key (as the current IgnoreCase compares keys).
   struct TIndexSlot {
     uint32_t Hash;
-    int32_t Entry;  // 0-based entry index, -1 for a free slot
+    int32_t Entry;  // lowest 0-based entry index with this key, -1 for a free slot
+    int32_t Count;  // number of entries with this key
   };
 
   int32_t Lookup(StringView Key) const;  // 0-based, -1 if absent
   bool KeyEquals(StringView Stored, StringView Key) const;
+  // The slot holding Key, or the free slot where its probe run ends.
+  size_t IndexSlotOf(StringView Key, uint32_t Hash) const;
   void IndexInsert(int32_t Entry);
   void IndexErase(int32_t Entry);
   void IndexRenumber(int32_t From, int32_t To);
-  size_t IndexFind(int32_t Entry) const;
   void IndexRebuild(size_t Slots);
   void SetArrayLength(size_t n);
 
@@ -139,8 +146,11 @@ class TAssocArray : public TComponent {
   int32_t FGranularity = 1024;
   bool FIgnoreCase = true;
   String FDataID;
-  // Open addressing with linear probing over the folded-key hashes; the
-  // number of slots is a power of two, at most half of them used.
+  // Open addressing with linear probing; the number of slots is a power of
+  // two, at most half of them used. Duplicate keys share one slot, so every
+  // operation costs O(1) expected time however many duplicates there are,
+  // except removing or re-keying the lowest of several duplicates, which
+  // scans the entries for the next one.
   std::vector<TIndexSlot> FIndex;
 };
 

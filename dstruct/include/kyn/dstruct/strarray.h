@@ -57,9 +57,9 @@
 // only an index that is a permutation of 1..NrOfRows (otherwise it does
 // nothing).
 //
-// XML form (WriteToOpenXMLFile / ReadFromOpenXMLFile). Lines end with CR LF;
-// the file is Windows-1252, so every cell byte is written as the character it
-// stands for:
+// XML form (WriteToOpenXMLFile / ReadFromOpenXMLFile). One element per line,
+// lines ending with CR LF, in the text file's encoding (Windows-1252 unless
+// the caller chose otherwise):
 //
 //   <?xml version="1.0"?>                      (only with CreateHeader)
 //                                              (empty line)
@@ -72,19 +72,32 @@
 //   </strarray>
 //
 // Rows are written in view order (R is the view row). Cells are written row
-// by row, columns 0..n; empty cells are left out. In cell text and in the
-// identifier "&" "<" ">" and the double quote are written as &amp; &lt; &gt;
-// &quot;, and characters below 32 as &#N; (decimal), so every text stays on
-// one line and round-trips exactly. The reader also accepts &apos; and &#xH;.
-// The reader searches line by line from the file's current position for a
-// start line holding "<strarray", the signature and (unless DataID is empty)
-// id="DataID", the identifier compared without regard to the case of A-Z. It
-// then reads one element per line until "</strarray>" and stops after that
-// line, so several arrays can follow each other in one file. A missing start
-// line, a missing or invalid size, or the end of the file before the end line
-// give false and leave the array unchanged; lines it does not know, and cells
-// or attributes outside the size, are skipped. A successful read replaces
-// size, cells and attributes (the sort order is reset, AllocRowsBy and the
+// by row, columns 0..n; empty cells are left out. Cell text and the
+// identifier are escaped by XMLEscape (kyn/streams/xmlescape.h): "&" "<" ">"
+// and the double quote as &amp; &lt; &gt; &quot;, control characters, C1
+// controls and characters outside Windows-1252 as &#N;, so every text stays
+// on one line and round-trips exactly.
+//
+// The reader takes the file as XML, through the element reader of
+// kyn/streams/xmltags.h: line layout, white space between attributes, the
+// quote character and the attribute order are free, so a file re-indented or
+// re-wrapped by an editor or a pretty-printer reads the same; comments are
+// skipped and references decoded (XMLUnescape). From the file's current
+// position it looks for a start tag "strarray" whose sig is the signature and
+// whose id (unless DataID is empty) equals DataID, both compared without
+// regard to blanks around them and the case of A-Z. It then reads the
+// elements up to "</strarray>" and stops right after it (and after the line
+// end that follows it), so several arrays can follow each other in one file.
+// A cell's text is everything between its start and end tag.
+//
+// A missing start tag, a missing or invalid size, a size of more than
+// XMLMaxCells cells ((n + 1) x N), or the end of the file before the end tag
+// give false and leave the array unchanged. XMLMaxCells (default
+// XMLDefaultMaxCells, 8,388,608) bounds the memory a small file can demand
+// through its size element; a caller that reads larger arrays raises it.
+// Elements it does not know, cells and attributes outside the size or with
+// malformed numbers are skipped. A successful read replaces size, cells and
+// attributes (the sort order is reset, AllocRowsBy, XMLMaxCells and the
 // callbacks stay) and fires OnChange once. File errors propagate as the text
 // file layer raises them.
 #pragma once
@@ -192,6 +205,9 @@ class TStringArray : public TComponent {
                               bool ColIsAscending, int32_t& row) const;
 
   // XML file form (see above).
+  static constexpr int64_t XMLDefaultMaxCells = int64_t{1} << 23;
+  int64_t XMLMaxCells() const { return FXMLMaxCells; }
+  void SetXMLMaxCells(int64_t v) { FXMLMaxCells = v; }
   void WriteToOpenXMLFile(TTextFile& f, bool CreateHeader, const String& DataID) const;
   bool ReadFromOpenXMLFile(TTextFile& f, const String& DataID);
   void SaveAsXMLFile(const String& FName, const String& DataID) const;
@@ -232,6 +248,7 @@ class TStringArray : public TComponent {
   TNotifyEvent FOnChange;
   TBeforeSortExchgEvent FOnBefSortExc;
   TOnPercentDoneEvent FOnPercentDone;
+  int64_t FXMLMaxCells = XMLDefaultMaxCells;
   // For each text length, the first pool that may still have room for it.
   std::array<int32_t, 256> FFitFrom{};
 };

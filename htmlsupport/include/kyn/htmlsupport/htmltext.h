@@ -46,13 +46,17 @@ String AnsiToHTMLEntity(char16_t c);
 // and TAB are kept.
 String MakeStringHTMLCompatible(StringView s);
 // The character a reference stands for; the reference may be written with or
-// without its "&" and ";" ("&auml;", "auml", "#228", "&#xE4;"). 0 when the
-// reference is unknown, malformed, 0, a surrogate or above U+FFFF.
+// without its "&" and ";" ("&auml;", "auml", "#228", "&#xE4;"). Numeric
+// references and the XML five follow the library's one rule set
+// (kyn/streams/xmlescape.h): a surrogate value gives that code unit. 0 when
+// the reference is unknown, malformed or above U+FFFF (and for "&#0;").
 char16_t HTMLEntityToAnsi(StringView Entity);
 // s with every known reference ("&" name or number ";") replaced by its
-// character, in one pass ("&amp;lt;" gives "&lt;"). Numeric references above
-// U+FFFF become surrogate pairs. Unknown, unterminated and invalid references
-// (0, surrogates, above U+10FFFF) stay as they are.
+// character, in one pass ("&amp;lt;" gives "&lt;"), by the rules of
+// XMLUnescape (kyn/streams/xmlescape.h) plus the Latin-1 names: numeric
+// references from 0 to 0xFFFF give that code unit (0 and lone surrogates
+// included), larger ones surrogate pairs. Unknown, unterminated and invalid
+// references (above U+10FFFF, malformed) stay as they are.
 String ResolveHTMLEntities(StringView s);
 
 // The opening of an HTML5 page, lines ended by CR LF:

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <typeinfo>
 #include <initializer_list>
 #include <span>
 #include <vector>
@@ -89,6 +90,9 @@ class TColorArray : public TComponent {
   // Copies size and colours from another TColorArray (OnChange is neither
   // copied nor raised); other sources raise EConvertError.
   void Assign(const TPersistent* Source) override;
+  // Copies into Dest only when this array is an instance of Dest's class
+  // (see IsInstanceOf); otherwise, for instance into an object of a derived
+  // class this array does not belong to, raises EConvertError.
   void AssignTo(TPersistent* Dest) const override;
 
   // Raises OnChange when a handler is installed.
@@ -105,6 +109,12 @@ class TColorArray : public TComponent {
   // By file name; false when the file cannot be created or opened. Never raise.
   bool StoreOnFile(int32_t FirstElem, int32_t LastElem, const String& FileName);
   bool LoadFromFile(const String& FileName, bool AdjustSize);
+
+ protected:
+  // True when this object is an instance of the class Class: its own class,
+  // TColorArray, or a class between them that overrides this to add itself
+  // (return Class == typeid(TMyArray) || TParent::IsInstanceOf(Class)).
+  virtual bool IsInstanceOf(const std::type_info& Class) const;
 
  private:
   int32_t FNColors = 0;

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "kyn/kynbase/types.h"
 #include "kyn/platform/streams.h"
@@ -47,12 +49,54 @@ String ScanForXMLAttrib(StringView AttribText, StringView AttribName);
 // element of the same name ends the outer one early. Without its end tag the
 // element runs to the end of the input.
 //
-// An empty TagList raises EKYNError before anything is read. The enclosed
-// text is searched as it arrives, so the work is linear in its length.
+// An empty TagList raises EKYNError before anything is read. The end tag is
+// looked for at each ">" that arrives, so the work is linear in the length of
+// the enclosed text (times the length of the name).
 int32_t ReadNextTagInStream(TStream& InStream, const TStrArray& TagList, String& Attributes,
                             String& EnclosedText);
 // The same on a text file open for reading; the file's I/O errors propagate.
 int32_t ReadNextTagInTextFile(TTextFile& InFile, const TStrArray& TagList, String& Attributes,
                               String& EnclosedText);
+
+// ------------------------------------------------------------------------
+// The element reader of the library's own XML files (the string array and
+// the associative array). Unlike the tag readers above it reads XML's
+// syntax, so files re-indented or re-wrapped by an editor or an XML
+// pretty-printer read the same:
+// - white space is the blank, TAB, CR and LF, anywhere between the name and
+//   attributes and around "=";
+// - values are quoted with " or ', or unquoted (ending at white space);
+//   a ">" inside a quoted value does not end the tag;
+// - comments "<!-- ... -->", other "<!...>" markup and "<?...?>" are
+//   skipped;
+// - references in values and text are decoded by XMLUnescape.
+
+// One tag and the text in front of it.
+struct TXMLTag {
+  String Name;               // folded to lower case (A-Z), without the "/" of an end tag
+  bool EndTag = false;       // "</name>"
+  bool SelfClosing = false;  // "<name ... />"
+  // name=value pairs in the order written, names as written, values decoded;
+  // AttributesValid is false when a malformed pair (no name, no "=", an
+  // unterminated quote) ended the list, which then holds the pairs before it.
+  std::vector<std::pair<String, String>> Attributes;
+  bool AttributesValid = true;
+  String Text;  // the decoded text between the previous tag and this one
+
+  // The value of the first attribute named AName (case of A-Z ignored), or
+  // nullptr.
+  const String* Attribute(StringView AName) const;
+};
+
+// Reads the next tag; false when the input ends before a tag is complete.
+// The input is left just after the tag's ">". A byte stream is read one
+// byte per character through Windows-1252; a text file in its encoding.
+bool ReadXMLTag(TStream& InStream, TXMLTag& Tag);
+bool ReadXMLTag(TTextFile& InFile, TXMLTag& Tag);
+
+// Appends the name=value pairs of an attribute text to Out, by the rules
+// above; a "/" alone at the end (of a self-closing tag) ends the list. False
+// at the first malformed pair.
+bool ParseXMLAttributes(StringView Text, std::vector<std::pair<String, String>>& Out);
 
 }  // namespace kyn

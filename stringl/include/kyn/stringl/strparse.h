@@ -46,6 +46,39 @@ String ExtractParam(StringView Params, int32_t Index, char16_t Delimiter, char16
 // 1..Length(s)+1 both are set to 0.
 void TextLineCoords(StringView s, int32_t Position, int32_t& Line, int32_t& Column);
 
+// The tag readers over any input: ReadNextTagInString here and the stream
+// and text-file readers of kyn/streams/xmltags.h are ReadNextTag over their
+// input, and the element reader of the library's own XML files reads its
+// tags with ReadTagText.
+class TTagSource {
+ public:
+  virtual ~TTagSource() = default;
+  // Delivers the next character; false when the input has ended.
+  virtual bool NextChar(char16_t& c) = 0;
+};
+
+// How ReadTagText delimits a tag.
+// - Plain: the tag readers' own rule: everything after a "<" up to and
+//   including the next ">"; markup beginning with "<!" is skipped up to its
+//   first ">".
+// - Xml: as in XML: a ">" inside a value quoted with " or ' does not end the
+//   tag, a comment "<!--" runs to the next "-->", and markup beginning with
+//   "<!" or "<?" is skipped.
+enum class TTagSyntax { Plain, Xml };
+
+// Reads the next tag from Src: Tag receives its text, everything after the
+// "<" up to and including the closing ">" (the text read when the input ends
+// first). True when the closing ">" was found. TextBefore, when given,
+// receives the characters before the "<" (with Xml, the text between the
+// skipped markup, too), and TagOffset the number of characters read from
+// Src before the "<" of the tag returned, -1 when no "<" followed.
+bool ReadTagText(TTagSource& Src, TTagSyntax Syntax, String& Tag, String* TextBefore = nullptr,
+                 int64_t* TagOffset = nullptr);
+
+// The tag reader over Src, as ReadNextTagInString describes it. An empty Tags
+// gives -1 and reads nothing.
+int32_t ReadNextTag(TTagSource& Src, const TStrArray& Tags, String& AttribText, String& Enclosed);
+
 // Reads the next tag from s starting at Position, exactly as the stream
 // module's tag reader does on a stream (one character per byte read):
 // "<!...>" markup is skipped, a self-closing tag yields its attribute text,
