@@ -28,6 +28,7 @@ String RandomText(std::mt19937& rng, const std::u16string& alphabet, size_t maxL
 TEST(GrepDifferential, FastMatcherEqualsPlainRecursion) {
   std::mt19937 rng(20261211);
   const std::u16string patternChars = u"aaabbA.*+??*[]^$()-\\";
+  // Inputs hold a character above code 255, which only negated sets hold.
   int matches = 0, searches = 0;
   for (int round = 0; round < 4000; ++round) {
     const String pattern = RandomText(rng, patternChars, 12);
@@ -43,7 +44,7 @@ TEST(GrepDifferential, FastMatcherEqualsPlainRecursion) {
       Reference ref(g);
       std::mt19937 inputs(static_cast<uint32_t>(round));
       for (int i = 0; i < 6; ++i) {
-        const String in = RandomText(inputs, u"aaabbcA", 16);
+        const String in = RandomText(inputs, u"aaabbcA\u4e2d", 16);
         const int32_t start = static_cast<int32_t>(inputs() % (in.size() + 4)) - 1;
         g.SetSearchStartPos(start);
         int32_t pos = -5, refPos = -5;
