@@ -514,6 +514,63 @@ struct TGrep::Search {
     int32_t Refs;
   };
 
+  // The one-character tests of the tokens as bit sets (bit k - 1 for token
+  // k), so that the simulation tests a character once per position: the
+  // tokens whose test (a set, ".", a one-character literal) or item (of a
+  // quantifier) is one character that holds the code.
+  bool tablesBuilt = false;
+  uint64_t oneChar = 0;     // tokens tested through the tables
+  uint64_t alwaysPass = 0;  // taMult0, taOpti, empty groups: their test passes
+  std::array<uint64_t, 256> itemsByCode{};
+  uint64_t itemsAboveFF = 0;  // ".", items "." and negated sets
+  uint64_t itemsHere = 0;     // the tokens that hold the character at the current position
+
+  static uint64_t Bit(int32_t k) { return uint64_t{1} << (k - 1); }
+
+  void BuildItemTables() {
+    tablesBuilt = true;
+    for (int32_t k = 1; k <= n; ++k) {
+      const TGrepToken& t = g.Tok(k);
+      const bool quantifier = t.Action == taMult0 || t.Action == taMult1 || t.Action == taOpti;
+      if (t.Action == taMult0 || t.Action == taOpti || (t.Action == taNormal && t.NumChars == 0))
+        alwaysPass |= Bit(k);
+      // The character class this token tests: -1 a set, 0 any, 1 a character.
+      int32_t kind = 2;
+      if (t.Action == taSet) kind = -1;
+      else if (t.Action == taAnyByte) kind = 0;
+      else if (t.Action == taNormal && t.NumChars == 1) kind = 1;
+      else if (quantifier && t.NumChars <= 1) kind = t.NumChars;
+      if (kind == 2) continue;
+      oneChar |= Bit(k);
+      for (int32_t c = 0; c < 256; ++c) {
+        const bool holds = kind == 0 || (kind < 0 ? t.Params[static_cast<size_t>(c)] == kMember : t.Params[1] == c);
+        if (holds) itemsByCode[static_cast<size_t>(c)] |= Bit(k);
+      }
+      if (kind == 0 || (kind < 0 && t.Negated)) itemsAboveFF |= Bit(k);
+    }
+  }
+
+  uint64_t ItemsAt(char16_t c) const {
+    if (c < 256) return itemsByCode[c];
+    uint64_t r = itemsAboveFF;
+    for (int32_t k = 1; k <= n; ++k) {
+      const TGrepToken& t = g.Tok(k);
+      if ((oneChar & Bit(k)) && t.NumChars == 1 && t.Action != taSet && t.Params[1] == c) r |= Bit(k);
+    }
+    return r;
+  }
+
+  // Test and Occurs at the current position of the simulation.
+  bool TestHere(const TGrepToken& t, int32_t q, int32_t k) const {
+    if (alwaysPass & Bit(k)) return true;
+    if (oneChar & Bit(k)) return (itemsHere & Bit(k)) != 0;
+    return Test(t, q, k);
+  }
+  int32_t OccursHere(const TGrepToken& t, int32_t q, int32_t k) const {
+    if (oneChar & Bit(k)) return (itemsHere & Bit(k)) != 0 ? 1 : 0;
+    return Occurs(t, q);
+  }
+
   std::vector<Thread> due, later;  // the threads at this position, at the next
   std::array<int32_t, kMaxGrepTokens + 2> callSeen{}, loopSeen{};  // last position explored
   bool mirrored = false;  // RecordLastPasses rather than FirstMatch
@@ -576,7 +633,7 @@ struct TGrep::Search {
     if (!Alive(th) || seen == q) return Drop(th);
     seen = q;
     const TGrepToken& t = g.Tok(k);
-    if (!Test(t, q, k)) return Drop(th);
+    if (!TestHere(t, q, k)) return Drop(th);
     if (mirrored) {
       const uint64_t bit = uint64_t{1} << (k - 1);
       if (th.Mask & bit) {
@@ -605,9 +662,9 @@ struct TGrep::Search {
       case taSet: return Queue(next, 1);
       case taBol: return ExploreCall(1, next);
       case taMult0: return ExploreLoop(q, Continue(th, true, k));
-      case taMult1: return Queue(Continue(th, true, k), Occurs(t, q));
+      case taMult1: return Queue(Continue(th, true, k), OccursHere(t, q, k));
       case taOpti: {
-        const int32_t l = Occurs(t, q);
+        const int32_t l = OccursHere(t, q, k);
         if (l == 0) return ExploreCall(q, next);
         if (!mirrored) Acquire(th.Rec);
         if (mirrored) Queue(next, l);
@@ -626,7 +683,7 @@ struct TGrep::Search {
     int32_t& seen = loopSeen[static_cast<size_t>(k)];
     if (!Alive(th) || seen == q) return Drop(th);
     seen = q;
-    const int32_t l = Occurs(g.Tok(k), q);
+    const int32_t l = OccursHere(g.Tok(k), q, k);
     const Thread next = Continue(th, false, k + 1);
     if (l == 0) return ExploreCall(q, next);
     if (!mirrored) Acquire(th.Rec);
@@ -648,6 +705,7 @@ struct TGrep::Search {
     callSeen.fill(0);
     loopSeen.fill(0);
     matched = false;
+    if (!tablesBuilt) BuildItemTables();
     due.clear();
     later.clear();
     const uint64_t allTokens = n == 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
@@ -660,6 +718,7 @@ struct TGrep::Search {
       if (due.empty() && !start) break;
       cut = false;
       passCut = 0;
+      itemsHere = q <= L ? ItemsAt(At(q)) : 0;
       const Thread startThread{false, 1, 0, -1, allTokens};
       if (mirrored && start) ExploreCall(q, startThread);  // a later start comes first
       for (Thread& th : due) {

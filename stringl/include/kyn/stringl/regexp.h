@@ -188,7 +188,7 @@ class TGrep : public TComponent {
   int32_t FMatchEndPos = 0;
   int32_t FMatchStartPos = 0;
   int32_t FSrcStartPos = 1;
-  int32_t FPlainSearchFactor = 4;
+  int32_t FPlainSearchFactor = 1;
 };
 
 }  // namespace kyn
