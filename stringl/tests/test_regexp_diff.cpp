@@ -33,8 +33,8 @@ TEST(GrepDifferential, FastMatcherEqualsPlainRecursion) {
   for (int round = 0; round < 4000; ++round) {
     const String pattern = RandomText(rng, patternChars, 12);
     const bool ignoreCase = rng() % 4 == 0;
-    // Factor 0 always uses the table of failures, 1 usually starts plain and
-    // switches over mid-search, the default mostly stays plain.
+    // Factor 0 always simulates; 1 (the default) and 4 start plain and
+    // often switch over mid-search.
     for (int32_t factor : {0, 1, 4}) {
       TGrep g(nullptr);
       g.SetStopOnError(false);
@@ -113,4 +113,38 @@ TEST(GrepDifferential, PathologicalPatternOnALongInputFinishes) {
   g.SetRegExp(u"[a]*(a)*.*[ab]+a?.*c$");
   in.back() = u'a';
   EXPECT_FALSE(g.MatchString(in, pos));
+}
+
+TEST(GrepDifferential, HostilePatternOnALongLine) {
+  // 62 x "a*" then "b": the largest pattern of its kind (63 tokens). Plain
+  // backtracking never finishes on such a line; the simulation must give
+  // the result the backtracking search defines.
+  std::u16string pattern;
+  for (int i = 0; i < 62; ++i) pattern += u"a*";
+  pattern += u"b";
+  TGrep g(nullptr);
+  g.SetRegExp(pattern);
+  ASSERT_EQ(g.NrOfRegExpTokens(), 63);
+  const int32_t L = 30000;
+  String in(static_cast<size_t>(L), u'a');
+  int32_t pos = 0;
+  EXPECT_FALSE(g.MatchString(in, pos));
+  EXPECT_EQ(pos, L + 1);  // the last start, where every "a*" passed last
+  for (int32_t k = 1; k <= 62; ++k) ASSERT_EQ(g.GetRegExpToken(k).ValidFrom, L + 1) << k;
+  EXPECT_EQ(g.GetRegExpToken(63).ValidFrom, 0);
+
+  // A "b" in the middle: every "a*" but the last matches empty at 1.
+  in[20000] = u'b';
+  EXPECT_TRUE(g.MatchString(in, pos));
+  EXPECT_EQ(pos, 1);
+  EXPECT_EQ(g.MatchEndPos(), 20001);
+  for (int32_t k = 1; k <= 62; ++k) ASSERT_EQ(g.GetRegExpToken(k).ValidFrom, 1) << k;
+  EXPECT_EQ(g.GetRegExpToken(63).ValidFrom, 20001);
+
+  // From a start behind the "b" nothing matches again; token 63 keeps the
+  // position of its last pass in the earlier search.
+  g.SetSearchStartPos(20003);
+  EXPECT_FALSE(g.MatchString(in, pos));
+  EXPECT_EQ(pos, L + 1);
+  EXPECT_EQ(g.GetRegExpToken(63).ValidFrom, 20001);
 }
