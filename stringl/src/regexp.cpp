@@ -491,7 +491,12 @@ struct TGrep::Search {
     return false;
   }
 
-  // ---- bounded simulation
+};
+
+// The bounded simulation, set up only when a search needs it.
+struct TGrep::Simulation : TGrep::Search {
+  using Search::Search;
+
 
   // A call match(q, k) (Loop false) or the repetition loop of token k at q
   // (Loop true) that falls due once Wait more characters have passed.
@@ -840,7 +845,8 @@ bool TGrep::MatchString(StringView Instring, int32_t& MatchPos) {
     for (int32_t k = 1; k <= FLengRegExp; ++k) Tok(k).ValidFrom = saved[static_cast<size_t>(k - 1)];
     // Most searches fail (a grep tests many lines that do not match), and
     // the walk in mirrored order tells a failure in one pass.
-    found = !search.RecordLastPasses(first, last) && search.FirstMatch(first, last);
+    Simulation sim(*this, Instring, L);
+    found = !sim.RecordLastPasses(first, last) && sim.FirstMatch(first, last);
   }
   FMatchStartPos = MatchPos = Tok(1).ValidFrom;
   return found;

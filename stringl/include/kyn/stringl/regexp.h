@@ -176,8 +176,10 @@ class TGrep : public TComponent {
   TGrepToken& Tok(int32_t k) { return FRegExp[static_cast<size_t>(k - 1)]; }
   const TGrepToken& Tok(int32_t k) const { return FRegExp[static_cast<size_t>(k - 1)]; }
 
-  struct Search;  // the state of one search (input, simulation)
+  struct Search;      // the state of one search
+  struct Simulation;  // the bounded simulation of a search
   friend struct Search;
+  friend struct Simulation;
 
   int32_t FLengRegExp = 0;
   bool FStopOnError = true;
