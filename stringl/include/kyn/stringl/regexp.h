@@ -43,8 +43,9 @@
 // and exploring each (position, token) pair at most once. Results, match
 // positions and the ValidFrom fields are exactly those of the plain search;
 // the time is at most about (input length) x (number of tokens) x (longest
-// literal), and the extra memory depends on the pattern only, not on the
-// input (a few kilobytes for ordinary patterns).
+// literal), and the extra memory is bounded by the number of tokens and
+// the length of their literals, whatever the input (a few kilobytes for
+// ordinary patterns).
 #pragma once
 
 #include <array>
