@@ -175,23 +175,44 @@ TEST(KynGrep, MatchesArriveWhileTheInputStaysOpen) {
   EXPECT_EQ(ExitStatusOf(st), 0);
 }
 
-TEST(KynGrep, BigInputInConstantMemory) {
-  // 48 MB of lines; the tool must hold one line at a time, not the file.
-  kyntest::TempDir tmp;
-  const std::string path = tmp.File("big.log");
-  {
-    std::ofstream f(path, std::ios::binary);
-    std::string block;
-    for (int i = 0; i < 1000; ++i) block += i == 500 ? "a line that holds ERROR 42 in it\n" : "an ordinary line of a log file, 47 bytes long\n";
-    for (int i = 0; i < 1000; ++i) f << block;
-  }
+namespace {
+
+// Peak resident memory of kyn grep over a file, in KB. A sanitizer build
+// keeps freed memory in quarantine for a while; that is switched off here,
+// since the check is about what the tool holds on to.
+long PeakMemoryKb(const std::string& file) {
+  const char* old = getenv("ASAN_OPTIONS");
+  const std::string saved = old ? old : "";
+  setenv("ASAN_OPTIONS", (saved + ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0").c_str(), 1);
   const int devnull = open("/dev/null", O_RDWR | O_CLOEXEC);
-  ASSERT_GE(devnull, 0);
-  const pid_t pid = StartKyn({"grep", "ERROR [0-9]+", path}, devnull, devnull, devnull);
+  const pid_t pid = StartKyn({"grep", "ERROR [0-9]+", file}, devnull, devnull, devnull);
   int st = 0;
   rusage usage{};
-  ASSERT_EQ(wait4(pid, &st, 0, &usage), pid);
+  const bool waited = wait4(pid, &st, 0, &usage) == pid;
   close(devnull);
-  EXPECT_EQ(ExitStatusOf(st), 0);
-  EXPECT_LT(usage.ru_maxrss, 24 * 1024) << "max RSS in KB";
+  if (old) setenv("ASAN_OPTIONS", saved.c_str(), 1);
+  else unsetenv("ASAN_OPTIONS");
+  EXPECT_TRUE(waited && ExitStatusOf(st) == 0) << file;
+  return usage.ru_maxrss;
+}
+
+}  // namespace
+
+TEST(KynGrep, BigInputInConstantMemory) {
+  // 48 MB of lines need no more memory than 1 MB: the tool holds one line
+  // at a time, not the file.
+  kyntest::TempDir tmp;
+  std::string block;
+  for (int i = 0; i < 1000; ++i)
+    block += i == 500 ? "a line that holds ERROR 42 in it\n" : "an ordinary line of a log file, 47 bytes long\n";
+  const std::string small = tmp.File("small.log"), big = tmp.File("big.log");
+  {
+    std::ofstream s(small, std::ios::binary), b(big, std::ios::binary);
+    for (int i = 0; i < 1000; ++i) {
+      if (i < 20) s << block;
+      b << block;
+    }
+  }
+  const long smallKb = PeakMemoryKb(small), bigKb = PeakMemoryKb(big);
+  EXPECT_LT(bigKb, smallKb + 8 * 1024) << "peak memory in KB for 1 MB: " << smallKb;
 }
