@@ -704,6 +704,24 @@ struct TGrep::Simulation : TGrep::Search {
     else Drop(th);
   }
 
+  // Moves the run of waiting threads that begins at due[i] to the next
+  // position and returns the index after it. Long literals keep many threads
+  // waiting, so this is the simulation's inner loop.
+  size_t PassWaiting(size_t i) {
+    const size_t end = due.size();
+    if (cut) {
+      for (; i < end && due[i].Wait != 0; ++i) Drop(due[i]);
+      return i;
+    }
+    for (; i < end && due[i].Wait != 0; ++i) {
+      Thread th = due[i];
+      --th.Wait;
+      th.Mask &= ~passCut;
+      if (th.Mask != 0 || !mirrored) later.push_back(th);
+    }
+    return i;
+  }
+
   // Walks the input from the first start on until no thread is left and no
   // start remains to be tried.
   void Simulate(int32_t first, int32_t last) {
@@ -726,14 +744,14 @@ struct TGrep::Simulation : TGrep::Search {
       itemsHere = q <= L ? ItemsAt(At(q)) : 0;
       const Thread startThread{false, 1, 0, -1, allTokens};
       if (mirrored && start) ExploreCall(q, startThread);  // a later start comes first
-      for (Thread& th : due) {
+      for (size_t i = 0; i < due.size();) {
+        const Thread th = due[i];
         if (th.Wait == 0) {
           if (th.Loop) ExploreLoop(q, th);
           else ExploreCall(q, th);
+          ++i;
         } else {
-          --th.Wait;
-          if (Alive(th)) later.push_back(th);
-          else Drop(th);
+          i = PassWaiting(i);
         }
       }
       if (!mirrored && start) ExploreCall(q, startThread);
