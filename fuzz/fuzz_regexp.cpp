@@ -1,7 +1,8 @@
 // TGrep: random pattern, input, IgnoreCase and SearchStartPos through the
 // compiler and the matcher. Checks the token invariants, the match bounds,
-// that the search result does not depend on when the table of failures is
-// used, and, where the plain recursion is cheap, equality with it.
+// that the search result does not depend on when the bounded simulation takes
+// over, and, where the plain recursion is cheap, equality with it. Bytes from
+// 0xF0 stand for characters above code 255, which only negated sets hold.
 #include <cstdlib>
 
 #include "../stringl/tests/grep_reference.h"
@@ -58,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g->SetRegExp(pattern);
     g->SetSearchStartPos(start);
   }
-  fast.SetPlainSearchFactor(0);
+  fast.SetPlainSearchFactor(0);   // simulates from the start
+  plain.SetPlainSearchFactor(16);  // mostly stays with the backtracking search
   CheckTokens(fast);
   Check(fast.LastError() == plain.LastError() && fast.NrOfRegExpTokens() == plain.NrOfRegExpTokens());
 

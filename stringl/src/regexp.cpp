@@ -51,7 +51,9 @@ void ResolveHexEscapes(String& s) {
   }
 }
 
-bool IsMember(const TGrepToken& t, char16_t c) { return c < 256 && t.Params[c] == kMember; }
+// Set membership: the table holds codes 0..255; a negated set also holds
+// every code above.
+bool IsMember(const TGrepToken& t, char16_t c) { return c < 256 ? t.Params[c] == kMember : t.Negated; }
 
 String SetMembers(const TGrepToken& t) {
   String r;
@@ -65,19 +67,297 @@ String Literal(const TGrepToken& t) {
   return String(t.Params.data() + 1, static_cast<size_t>(n));
 }
 
+// ---------------------------------------------------------------- compiler
+
+// Where the compiler stands in the pattern.
+enum class ParseState {
+  Start,       // at the start of the pattern
+  AfterChar,   // after a character, an escaped character, ".", "^", or one of these quantified
+  SetOpened,   // right after "["
+  InSet,       // inside a set, after its first element
+  AfterSet,    // after "]" (or after the quantifier of a set)
+  InGroup,     // inside a group
+  AfterGroup,  // after ")" (or after the quantifier of a group)
+  AfterEol     // after "$"
+};
+
+bool IsQuantifier(char16_t c) { return c == u'*' || c == u'+' || c == u'?'; }
+
+TGrepTokenAct QuantifierAction(char16_t c) {
+  return c == u'*' ? taMult0 : c == u'+' ? taMult1 : taOpti;
+}
+
+// Reads a pattern (case-folded and with its hexadecimal escapes resolved)
+// character by character and appends tokens to the token array. The first
+// error ends the run; the tokens built so far stay.
+class PatternCompiler {
+ public:
+  PatternCompiler(TRegExp& tokens, int32_t& count, const String& pattern)
+      : FTokens(tokens), FCount(count), FPattern(pattern) {}
+
+  // The error code, 0 when the whole pattern compiled.
+  int32_t Run() {
+    for (FPos = 0; FPos < FPattern.size() && FError == 0; ++FPos) Step(FPattern[FPos]);
+    return FError;
+  }
+
+ private:
+  void Step(char16_t c) {
+    switch (FState) {
+      case ParseState::Start: AtStart(c); break;
+      case ParseState::AfterChar: AfterChar(c); break;
+      case ParseState::SetOpened: SetOpened(c); break;
+      case ParseState::InSet: InSet(c); break;
+      case ParseState::AfterSet: AfterSet(c); break;
+      case ParseState::InGroup: InGroup(c); break;
+      case ParseState::AfterGroup: AfterGroup(c); break;
+      case ParseState::AfterEol: FError = grepErrAfterEol; break;
+    }
+  }
+
+  void AtStart(char16_t c) {
+    if (c == u'$' || IsQuantifier(c)) FError = grepErrBadStart;
+    else BeginItem(c);
+  }
+
+  void AfterChar(char16_t c) {
+    if (c == u'$') AppendEol();
+    else if (IsQuantifier(c)) QuantifyLastChar(QuantifierAction(c));
+    else if (c == u')') FError = grepErrGroupBrackets;
+    else if (c == u']') FError = grepErrSetBrackets;
+    else if (c == u'^') FError = grepErrCircumflex;
+    else if (c == u'(') NewGroup();
+    else if (c == u'[') NewSet();
+    else if (c == u'.') NewToken(taAnyByte, 0);
+    else if (c == u'\\') AppendEscaped();
+    else AppendChar(c, false);
+  }
+
+  void SetOpened(char16_t c) {
+    if (c == u'-') {
+      FError = grepErrMinus;
+    } else if (c == u']') {
+      FError = grepErrEmptySet;
+    } else {
+      if (c == u'^') FNegate = true;
+      else if (c == u'\\') AddEscapedMember();
+      else AddRange(c, c);
+      FState = ParseState::InSet;
+    }
+  }
+
+  void InSet(char16_t c) {
+    if (c == u'-') {
+      char16_t end;
+      if (FRangeStart < 0) FError = grepErrMinus;
+      else if (Next(end)) AddRange(FRangeStart, end);
+    } else if (c == u'\\') {
+      AddEscapedMember();
+    } else if (c == u']') {
+      CloseSet();
+    } else if (c == u'^') {
+      FError = grepErrSetCircumflex;
+    } else {
+      AddRange(c, c);
+    }
+  }
+
+  void AfterSet(char16_t c) {
+    if (c == u'$') AppendEol();
+    else if (IsQuantifier(c)) QuantifyCurrent(taSet, QuantifierAction(c));
+    else if (c == u'-') FError = grepErrMinus;
+    else if (c == u'^') FError = grepErrCircumflex;
+    else BeginItem(c);
+  }
+
+  void InGroup(char16_t c) {
+    if (c == u')') FState = ParseState::AfterGroup;
+    else if (c == u'\\') AppendEscaped(true);
+    else if (c == u'^') FError = grepErrCircumflex;
+    else AppendChar(c, true);
+  }
+
+  void AfterGroup(char16_t c) {
+    if (c == u'$') AppendEol();
+    else if (IsQuantifier(c)) QuantifyCurrent(taNormal, QuantifierAction(c));
+    else if (c == u'^') FError = grepErrCircumflex;
+    else BeginItem(c);
+  }
+
+  // The start of a new item where no literal run continues: at the start of
+  // the pattern, after a set and after a group.
+  void BeginItem(char16_t c) {
+    char16_t escaped;
+    if (c == u')') {
+      FError = grepErrGroupBrackets;
+    } else if (c == u']') {
+      FError = grepErrSetBrackets;
+    } else if (c == u'(') {
+      NewGroup();
+    } else if (c == u'[') {
+      NewSet();
+    } else {
+      if (c == u'.') NewToken(taAnyByte, 0);
+      else if (c == u'^') NewToken(taBol, 0);
+      else if (c != u'\\') NewLiteral(c);
+      else if (Next(escaped)) NewLiteral(escaped);
+      FState = ParseState::AfterChar;
+    }
+  }
+
+  // ---- tokens
+
+  TGrepToken& Current() { return FTokens[static_cast<size_t>(FCount - 1)]; }
+
+  TGrepToken* NewToken(TGrepTokenAct action, int32_t numChars) {
+    if (FCount >= kMaxGrepTokens) {
+      FError = grepErrTooManyTokens;
+      return nullptr;
+    }
+    TGrepToken& t = FTokens[static_cast<size_t>(FCount++)];
+    t.Action = action;
+    t.NumChars = numChars;
+    t.Negated = false;
+    return &t;
+  }
+
+  void NewLiteral(char16_t c) {
+    if (TGrepToken* t = NewToken(taNormal, 1)) t->Params[1] = c;
+  }
+
+  void NewGroup() {
+    NewToken(taNormal, 0);
+    FState = ParseState::InGroup;
+  }
+
+  void AppendEol() {
+    NewToken(taEol, 0);
+    FState = ParseState::AfterEol;
+  }
+
+  // Adds c to the current literal. A full literal run continues in a new
+  // token, a full group is an error.
+  void AppendChar(char16_t c, bool inGroup) {
+    TGrepToken* t = FCount > 0 && Current().Action == taNormal ? &Current() : nullptr;
+    if (t && t->NumChars >= kMaxLiteral) {
+      if (inGroup) {
+        FError = grepErrGroupTooLong;
+        return;
+      }
+      t = nullptr;
+    }
+    if (!t) t = NewToken(taNormal, 0);
+    if (t) t->Params[static_cast<size_t>(++t->NumChars)] = c;
+  }
+
+  void AppendEscaped(bool inGroup = false) {
+    char16_t c;
+    if (Next(c)) AppendChar(c, inGroup);
+  }
+
+  // A quantifier after a character or ".": it applies to the last character
+  // of a literal run only, which becomes a token of its own.
+  void QuantifyLastChar(TGrepTokenAct q) {
+    TGrepToken& t = Current();
+    if (t.Action == taNormal && t.NumChars == 1) {
+      t.Action = q;
+    } else if (t.Action == taNormal && t.NumChars > 1) {
+      const char16_t last = t.Params[static_cast<size_t>(t.NumChars)];
+      --t.NumChars;
+      if (TGrepToken* split = NewToken(q, 1)) split->Params[1] = last;
+    } else if (t.Action == taAnyByte) {
+      t.Action = q;
+      t.NumChars = 0;
+    } else {
+      FError = grepErrQuantifier;
+    }
+  }
+
+  // A quantifier after a set or a group, which must be the current token.
+  void QuantifyCurrent(TGrepTokenAct expected, TGrepTokenAct q) {
+    if (Current().Action == expected) Current().Action = q;
+    else FError = grepErrQuantifier;
+  }
+
+  // ---- sets
+
+  void NewSet() {
+    if (TGrepToken* t = NewToken(taSet, -1)) t->Params.fill(kNoMember);
+    FRangeStart = -1;
+    FState = ParseState::SetOpened;
+  }
+
+  void AddRange(int32_t a, int32_t b) {
+    const int32_t lo = std::min(a, b), hi = std::max(a, b);
+    if (hi > 255) {
+      FError = grepErrSetMember;
+      return;
+    }
+    for (int32_t c = lo; c <= hi; ++c) Current().Params[static_cast<size_t>(c)] = kMember;
+    FRangeStart = lo;
+  }
+
+  void AddEscapedMember() {
+    char16_t c;
+    if (Next(c)) AddRange(c, c);
+  }
+
+  void CloseSet() {
+    if (FNegate) {
+      TGrepToken& t = Current();
+      for (char16_t& e : t.Params) e = e == kMember ? kNoMember : kMember;
+      t.Negated = true;
+      FNegate = false;
+    }
+    FState = ParseState::AfterSet;
+  }
+
+  // The character after the current one, consumed with it; a pattern that
+  // ends where one is needed is an error.
+  bool Next(char16_t& c) {
+    if (FPos + 1 >= FPattern.size()) {
+      FError = grepErrIncompleteEnd;
+      return false;
+    }
+    c = FPattern[++FPos];
+    return true;
+  }
+
+  TRegExp& FTokens;
+  int32_t& FCount;
+  const String& FPattern;
+  size_t FPos = 0;
+  ParseState FState = ParseState::Start;
+  bool FNegate = false;
+  int32_t FRangeStart = -1;  // the element read last in the current set
+  int32_t FError = 0;
+};
+
 }  // namespace
 
 // ------------------------------------------------------------------ search
 
 // One search over one input. The plain search is the backtracking recursion
 // itself; it counts its token tests and gives up when they exceed a budget.
-// The memo search then runs the same recursion but records, for every
-// (position, token) call and every repetition loop that failed, the deepest
-// token whose test passed below it (D). A known failure is not explored
-// again, which bounds the work by the size of the table. Because skipped
-// subtrees would only have written ValidFrom fields, a failed memo search
-// afterwards replays the last writes of the plain search from the recorded
-// depths (Resolve).
+// The bounded simulation then finds the same result in time linear in the
+// input and memory bounded by the pattern.
+//
+// The backtracking search visits calls match(p, k) in a fixed order: start
+// positions ascending, and for every call its continuations in ascending
+// position (a repetition loop tries the shortest repetition first). A call
+// depends only on (p, k), so the simulation walks the input once, keeping the
+// calls and repetition loops that are due at the current position (or wait
+// for the characters of a literal or an item to pass) in one list, in the
+// order the search would reach them. A state reached twice at the same
+// position is explored by its first visitor only.
+//  - After a failed search every token holds, in ValidFrom, the position of
+//    its last passing call. RecordLastPasses finds these by walking the
+//    mirrored order (starts descending, longest repetition first), in which
+//    the last call of the search comes first: a thread carries one bit per
+//    token telling whether it still comes before that token's earliest
+//    passing call found so far. It also tells whether the search matches.
+//  - FirstMatch follows the search's order and stops at the first success,
+//    carrying the path of call positions (ValidFrom of every token).
 struct TGrep::Search {
   TGrep& g;
   const char16_t* base;  // the input; position p is base[p - 1]
@@ -85,8 +365,6 @@ struct TGrep::Search {
   int32_t n;
   int64_t budget = 0;
   bool aborted = false;
-  uint8_t* memoCall = nullptr;  // D + 1 per (p, k); 0 = not known
-  uint8_t* memoLoop = nullptr;
 
   Search(TGrep& grep, StringView in, int32_t len)
       : g(grep), base(in.data()), L(len), n(grep.FLengRegExp) {}
@@ -105,6 +383,7 @@ struct TGrep::Search {
   bool Equals(const TGrepToken& t, int32_t p) const {
     const int32_t m = t.NumChars;
     if (p + m - 1 > L) return false;
+    if (m == 1) return base[p - 1] == t.Params[1];  // the common case, without a call
     return std::equal(t.Params.data() + 1, t.Params.data() + 1 + m, base + (p - 1));
   }
 
@@ -144,9 +423,25 @@ struct TGrep::Search {
     return p;
   }
 
-  static int32_t Step(const TGrepToken& t) { return t.NumChars > 0 ? t.NumChars : 1; }
+  // The start positions first..last; a literal or set as token 1 lets the
+  // search skip the starts where its test fails (they change nothing).
+  int32_t NextStart(int32_t i, int32_t last) const {
+    const TGrepToken& t = g.Tok(1);
+    if (t.Action == taNormal && t.NumChars > 0) {
+      const StringView hay(base, static_cast<size_t>(L));
+      const StringView needle(t.Params.data() + 1, static_cast<size_t>(t.NumChars));
+      const size_t at = hay.find(needle, static_cast<size_t>(i - 1));
+      return at == StringView::npos ? last + 1 : std::min(static_cast<int32_t>(at) + 1, last + 1);
+    }
+    if (t.Action == taSet) {
+      while (i <= last && i <= L && !IsMember(t, At(i))) ++i;
+      return i > L ? last + 1 : i;
+    }
+    return i;
+  }
 
   // ---- plain search
+
   bool Plain(int32_t p, int32_t k) {
     if (--budget < 0) {
       aborted = true;
@@ -188,146 +483,6 @@ struct TGrep::Search {
     }
   }
 
-  // ---- memo search
-  size_t Ix(int32_t p, int32_t k) const {
-    return static_cast<size_t>(p - 1) * static_cast<size_t>(n) + static_cast<size_t>(k - 1);
-  }
-  // D of a call known to have failed.
-  int32_t CallD(int32_t p, int32_t k) const { return memoCall[Ix(p, k)] - 1; }
-
-  bool Memo(int32_t p, int32_t k) {
-    if (memoCall[Ix(p, k)] != 0) return false;
-    TGrepToken& t = g.Tok(k);
-    if (!Test(t, p, k)) {
-      memoCall[Ix(p, k)] = static_cast<uint8_t>(k);  // D = k - 1
-      return false;
-    }
-    t.ValidFrom = p;
-    if (k == n) {
-      g.FMatchEndPos = EndPos(t, p);
-      return true;
-    }
-    int32_t d = k;
-    auto child = [&](int32_t q) {
-      if (Memo(q, k + 1)) return true;
-      d = std::max(d, CallD(q, k + 1));
-      return false;
-    };
-    auto loop = [&](int32_t q) {
-      if (MemoLoop(q, k)) return true;
-      d = std::max(d, memoLoop[Ix(q, k)] - 1);
-      return false;
-    };
-    bool found = false;
-    switch (t.Action) {
-      case taNormal: found = child(p + t.NumChars); break;
-      case taAnyByte:
-      case taSet: found = child(p + 1); break;
-      case taBol: found = child(1); break;
-      case taMult0: found = loop(p); break;
-      case taMult1: found = loop(p + Occurs(t, p)); break;
-      case taOpti: {
-        found = child(p);
-        if (!found) {
-          const int32_t l = Occurs(t, p);
-          found = l > 0 && child(p + l);
-        }
-        break;
-      }
-      case taEol: break;
-    }
-    if (!found) memoCall[Ix(p, k)] = static_cast<uint8_t>(d + 1);
-    return found;
-  }
-
-  // The repetition loop of token k from q: tries token k + 1 at q, q + l, ...
-  // while the item occurs. On failure records, for every position visited,
-  // the largest D of the children from there on.
-  bool MemoLoop(int32_t q0, int32_t k) {
-    const TGrepToken& t = g.Tok(k);
-    const int32_t l = Step(t);
-    int32_t q = q0;
-    int32_t acc;
-    for (;;) {
-      if (const uint8_t known = memoLoop[Ix(q, k)]) {
-        acc = known - 1;
-        break;
-      }
-      if (Memo(q, k + 1)) return true;
-      if (Occurs(t, q) == 0) {
-        acc = CallD(q, k + 1);
-        memoLoop[Ix(q, k)] = static_cast<uint8_t>(acc + 1);
-        break;
-      }
-      q += l;
-    }
-    for (int32_t r = q - l; r >= q0; r -= l) {
-      acc = std::max(acc, CallD(r, k + 1));
-      memoLoop[Ix(r, k)] = static_cast<uint8_t>(acc + 1);
-    }
-    return false;
-  }
-
-  // After a failed memo search: token k's call at p (known failed) was the
-  // last to write the tokens lo..D(p, k); set their ValidFrom as the plain
-  // search would have left them.
-  void Resolve(int32_t p, int32_t k, int32_t lo) {
-    TGrepToken& t = g.Tok(k);
-    const int32_t d = CallD(p, k);
-    if (lo <= k) {
-      t.ValidFrom = p;
-      lo = k + 1;
-    }
-    if (lo > d) return;
-    // Children in reverse order of the plain search.
-    auto visit = [&](int32_t q) {
-      if (lo > d) return;
-      const int32_t dq = CallD(q, k + 1);
-      if (dq >= lo) {
-        Resolve(q, k + 1, lo);
-        lo = dq + 1;
-      }
-    };
-    auto loopBack = [&](int32_t q0) {
-      const int32_t l = Step(t);
-      int32_t q = q0;
-      while (Occurs(t, q) > 0) q += l;
-      for (; q >= q0 && lo <= d; q -= l) visit(q);
-    };
-    switch (t.Action) {
-      case taNormal: visit(p + t.NumChars); break;
-      case taAnyByte:
-      case taSet: visit(p + 1); break;
-      case taBol: visit(1); break;
-      case taMult0: loopBack(p); break;
-      case taMult1: loopBack(p + Occurs(t, p)); break;
-      case taOpti: {
-        const int32_t l = Occurs(t, p);
-        if (l > 0) visit(p + l);
-        visit(p);
-        break;
-      }
-      case taEol: break;
-    }
-  }
-
-  // The start positions first..last; a literal or set as token 1 lets the
-  // search skip the starts where its test fails (they change nothing).
-  int32_t NextStart(int32_t i, int32_t last) const {
-    const TGrepToken& t = g.Tok(1);
-    if (t.Action == taNormal && t.NumChars > 0) {
-      const StringView hay(base, static_cast<size_t>(L));
-      const StringView needle(t.Params.data() + 1, static_cast<size_t>(t.NumChars));
-      const size_t at = hay.find(needle, static_cast<size_t>(i - 1));
-      return at == StringView::npos ? last + 1 : std::min(static_cast<int32_t>(at) + 1, last + 1);
-    }
-    if (t.Action == taSet) {
-      while (i <= last && i <= L && !IsMember(t, At(i))) ++i;
-      return i > L ? last + 1 : i;
-    }
-    return i;
-  }
-
   bool RunPlain(int32_t first, int32_t last) {
     for (int32_t i = NextStart(first, last); i <= last; i = NextStart(i + 1, last)) {
       if (Plain(i, 1)) return true;
@@ -336,23 +491,302 @@ struct TGrep::Search {
     return false;
   }
 
-  bool RunMemo(int32_t first, int32_t last, std::vector<uint8_t>& table) {
-    const size_t cells = static_cast<size_t>(L + 1) * static_cast<size_t>(n);
-    table.assign(2 * cells, 0);
-    memoCall = table.data();
-    memoLoop = table.data() + cells;
-    for (int32_t i = NextStart(first, last); i <= last; i = NextStart(i + 1, last))
-      if (Memo(i, 1)) return true;
-    // Replay the last ValidFrom writes of the plain search, latest start first.
-    int32_t lo = 1;
-    for (int32_t i = last; i >= first && lo <= n; --i) {
-      const int32_t d = memoCall[Ix(i, 1)] == 0 ? 0 : CallD(i, 1);
-      if (d >= lo) {
-        Resolve(i, 1, lo);
-        lo = d + 1;
+};
+
+// The bounded simulation, set up only when a search needs it.
+struct TGrep::Simulation : TGrep::Search {
+  using Search::Search;
+
+
+  // A call match(q, k) (Loop false) or the repetition loop of token k at q
+  // (Loop true) that falls due once Wait more characters have passed.
+  // FirstMatch keeps the path to it in Rec, LastPasses its bits in Mask.
+  struct Thread {
+    bool Loop;
+    uint8_t k;
+    uint16_t Wait;
+    int32_t Rec;
+    uint64_t Mask;
+  };
+
+  // The call positions of a path, as a tree of records shared between the
+  // threads that continue it: the position of a passing call and the record
+  // of the call before it. Reference counts free the records of dead paths,
+  // so their number stays bounded by the threads alive.
+  struct PathRec {
+    int32_t Pos;
+    int32_t Parent;  // -1 at token 1; the next free record once freed
+    int32_t Refs;
+  };
+
+  // The one-character tests of the tokens as bit sets (bit k - 1 for token
+  // k), so that the simulation tests a character once per position: the
+  // tokens whose test (a set, ".", a one-character literal) or item (of a
+  // quantifier) is one character that holds the code.
+  bool tablesBuilt = false;
+  uint64_t oneChar = 0;     // tokens tested through the tables
+  uint64_t alwaysPass = 0;  // taMult0, taOpti, empty groups: their test passes
+  std::array<uint64_t, 256> itemsByCode{};
+  uint64_t itemsAboveFF = 0;  // ".", items "." and negated sets
+  uint64_t itemsHere = 0;     // the tokens that hold the character at the current position
+
+  static uint64_t Bit(int32_t k) { return uint64_t{1} << (k - 1); }
+
+  void BuildItemTables() {
+    tablesBuilt = true;
+    for (int32_t k = 1; k <= n; ++k) {
+      const TGrepToken& t = g.Tok(k);
+      const bool quantifier = t.Action == taMult0 || t.Action == taMult1 || t.Action == taOpti;
+      if (t.Action == taMult0 || t.Action == taOpti || (t.Action == taNormal && t.NumChars == 0))
+        alwaysPass |= Bit(k);
+      // The character class this token tests: -1 a set, 0 any, 1 a character.
+      int32_t kind = 2;
+      if (t.Action == taSet) kind = -1;
+      else if (t.Action == taAnyByte) kind = 0;
+      else if (t.Action == taNormal && t.NumChars == 1) kind = 1;
+      else if (quantifier && t.NumChars <= 1) kind = t.NumChars;
+      if (kind == 2) continue;
+      oneChar |= Bit(k);
+      for (int32_t c = 0; c < 256; ++c) {
+        const bool holds = kind == 0 || (kind < 0 ? t.Params[static_cast<size_t>(c)] == kMember : t.Params[1] == c);
+        if (holds) itemsByCode[static_cast<size_t>(c)] |= Bit(k);
+      }
+      if (kind == 0 || (kind < 0 && t.Negated)) itemsAboveFF |= Bit(k);
+    }
+  }
+
+  uint64_t ItemsAt(char16_t c) const {
+    if (c < 256) return itemsByCode[c];
+    uint64_t r = itemsAboveFF;
+    for (int32_t k = 1; k <= n; ++k) {
+      const TGrepToken& t = g.Tok(k);
+      if ((oneChar & Bit(k)) && t.NumChars == 1 && t.Action != taSet && t.Params[1] == c) r |= Bit(k);
+    }
+    return r;
+  }
+
+  // Test and Occurs at the current position of the simulation.
+  bool TestHere(const TGrepToken& t, int32_t q, int32_t k) const {
+    if (alwaysPass & Bit(k)) return true;
+    if (oneChar & Bit(k)) return (itemsHere & Bit(k)) != 0;
+    return Test(t, q, k);
+  }
+  int32_t OccursHere(const TGrepToken& t, int32_t q, int32_t k) const {
+    if (oneChar & Bit(k)) return (itemsHere & Bit(k)) != 0 ? 1 : 0;
+    return Occurs(t, q);
+  }
+
+  std::vector<Thread> due, later;  // the threads at this position, at the next
+  std::array<int32_t, kMaxGrepTokens + 2> callSeen{}, loopSeen{};  // last position explored
+  bool mirrored = false;  // RecordLastPasses rather than FirstMatch
+  bool matched = false;   // RecordLastPasses met a passing call of the last token
+  bool cut = false;       // a success ended the exploration at this position
+  uint64_t passCut = 0;   // LastPasses: tokens whose earliest pass lies behind
+  std::array<int32_t, kMaxGrepTokens + 1> lastPass{};
+  std::vector<PathRec> recs;
+  int32_t freeRec = -1;
+  int32_t success = -1;  // record of the path that matched
+
+  int32_t NewRec(int32_t pos, int32_t parent) {  // takes over a reference to parent
+    int32_t r = freeRec;
+    if (r >= 0) {
+      freeRec = recs[static_cast<size_t>(r)].Parent;
+      recs[static_cast<size_t>(r)] = {pos, parent, 1};
+    } else {
+      r = static_cast<int32_t>(recs.size());
+      recs.push_back({pos, parent, 1});
+    }
+    return r;
+  }
+  void Acquire(int32_t r) {
+    if (r >= 0) ++recs[static_cast<size_t>(r)].Refs;
+  }
+  void Release(int32_t r) {
+    while (r >= 0 && --recs[static_cast<size_t>(r)].Refs == 0) {
+      const int32_t parent = recs[static_cast<size_t>(r)].Parent;
+      recs[static_cast<size_t>(r)].Parent = freeRec;
+      freeRec = r;
+      r = parent;
+    }
+  }
+
+  // A thread is dropped: FirstMatch gives up its path.
+  void Drop(const Thread& th) {
+    if (!mirrored) Release(th.Rec);
+  }
+  // False when nothing that follows the thread can change the result.
+  bool Alive(Thread& th) {
+    if (cut) return false;
+    if (mirrored) {
+      th.Mask &= ~passCut;
+      return th.Mask != 0;
+    }
+    return true;
+  }
+
+  Thread Continue(Thread th, bool loop, int32_t k) const {
+    th.Loop = loop;
+    th.k = static_cast<uint8_t>(k);
+    return th;
+  }
+
+  // Explores the call match(q, k) of thread th, depth first in the order of
+  // the search (or its mirror), queueing what waits for later characters.
+  void ExploreCall(int32_t q, Thread th) {
+    const int32_t k = th.k;
+    int32_t& seen = callSeen[static_cast<size_t>(k)];
+    if (!Alive(th) || seen == q) return Drop(th);
+    seen = q;
+    const TGrepToken& t = g.Tok(k);
+    if (!TestHere(t, q, k)) return Drop(th);
+    if (mirrored) {
+      const uint64_t bit = uint64_t{1} << (k - 1);
+      if (th.Mask & bit) {
+        lastPass[static_cast<size_t>(k)] = q;
+        passCut |= bit;
+      }
+      if (k == n) {  // the search matches: FirstMatch takes over
+        matched = cut = true;
+        return;
+      }
+    } else {
+      th.Rec = NewRec(q, th.Rec);
+      if (k == n) {
+        Release(success);
+        success = th.Rec;
+        cut = true;
+        return;
       }
     }
-    return false;
+    const Thread next = Continue(th, false, k + 1);
+    switch (t.Action) {
+      case taNormal:
+        if (t.NumChars == 0) return ExploreCall(q, next);
+        return Queue(next, t.NumChars);
+      case taAnyByte:
+      case taSet: return Queue(next, 1);
+      case taBol: return ExploreCall(1, next);
+      case taMult0: return ExploreLoop(q, Continue(th, true, k));
+      case taMult1: return Queue(Continue(th, true, k), OccursHere(t, q, k));
+      case taOpti: {
+        const int32_t l = OccursHere(t, q, k);
+        if (l == 0) return ExploreCall(q, next);
+        if (!mirrored) Acquire(th.Rec);
+        if (mirrored) Queue(next, l);
+        ExploreCall(q, next);
+        if (!mirrored) Queue(next, l);
+        return;
+      }
+      case taEol: return Drop(th);
+    }
+  }
+
+  // The repetition loop of token k at q: the call of token k + 1 at q, and
+  // the loop again after the item if it occurs at q (in the mirror: first).
+  void ExploreLoop(int32_t q, Thread th) {
+    const int32_t k = th.k;
+    int32_t& seen = loopSeen[static_cast<size_t>(k)];
+    if (!Alive(th) || seen == q) return Drop(th);
+    seen = q;
+    const int32_t l = OccursHere(g.Tok(k), q, k);
+    const Thread next = Continue(th, false, k + 1);
+    if (l == 0) return ExploreCall(q, next);
+    if (!mirrored) Acquire(th.Rec);
+    if (mirrored) Queue(th, l);
+    ExploreCall(q, next);
+    if (!mirrored) Queue(th, l);
+  }
+
+  // A thread that falls due after dist (>= 1) more characters.
+  void Queue(Thread th, int32_t dist) {
+    th.Wait = static_cast<uint16_t>(dist - 1);
+    if (Alive(th)) later.push_back(th);
+    else Drop(th);
+  }
+
+  // Moves the run of waiting threads that begins at due[i] to the next
+  // position and returns the index after it. Long literals keep many threads
+  // waiting, so this is the simulation's inner loop.
+  size_t PassWaiting(size_t i) {
+    const size_t end = due.size();
+    if (cut) {
+      for (; i < end && due[i].Wait != 0; ++i) Drop(due[i]);
+      return i;
+    }
+    for (; i < end && due[i].Wait != 0; ++i) {
+      Thread th = due[i];
+      --th.Wait;
+      th.Mask &= ~passCut;
+      if (th.Mask != 0 || !mirrored) later.push_back(th);
+    }
+    return i;
+  }
+
+  // Walks the input from the first start on until no thread is left and no
+  // start remains to be tried.
+  void Simulate(int32_t first, int32_t last) {
+    callSeen.fill(0);
+    loopSeen.fill(0);
+    matched = false;
+    if (!tablesBuilt) BuildItemTables();
+    due.clear();
+    later.clear();
+    const uint64_t allTokens = n == 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+    for (int32_t q = first; !matched; ++q) {
+      if (due.empty()) {
+        if (success >= 0) break;
+        q = NextStart(q, last);
+      }
+      const bool start = q <= last && success < 0;
+      if (due.empty() && !start) break;
+      cut = false;
+      passCut = 0;
+      itemsHere = q <= L ? ItemsAt(At(q)) : 0;
+      const Thread startThread{false, 1, 0, -1, allTokens};
+      if (mirrored && start) ExploreCall(q, startThread);  // a later start comes first
+      for (size_t i = 0; i < due.size();) {
+        const Thread th = due[i];
+        if (th.Wait == 0) {
+          if (th.Loop) ExploreLoop(q, th);
+          else ExploreCall(q, th);
+          ++i;
+        } else {
+          i = PassWaiting(i);
+        }
+      }
+      if (!mirrored && start) ExploreCall(q, startThread);
+      due.swap(later);
+      later.clear();
+    }
+  }
+
+  // True when the search matches; then sets ValidFrom of every token and
+  // MatchEndPos as the search would.
+  bool FirstMatch(int32_t first, int32_t last) {
+    mirrored = false;
+    Simulate(first, last);
+    if (success < 0) return false;
+    int32_t r = success;
+    for (int32_t k = n; k >= 1; --k) {
+      g.Tok(k).ValidFrom = recs[static_cast<size_t>(r)].Pos;
+      r = recs[static_cast<size_t>(r)].Parent;
+    }
+    g.FMatchEndPos = EndPos(g.Tok(n), g.Tok(n).ValidFrom);
+    return true;
+  }
+
+  // False when the search matches. Otherwise (the search fails) sets
+  // ValidFrom of every token that passed somewhere to the position of its
+  // last passing call and returns true. A thread keeps the bit of the last
+  // token, so this walks everything the search reaches until a call of the
+  // last token passes.
+  bool RecordLastPasses(int32_t first, int32_t last) {
+    mirrored = true;
+    Simulate(first, last);
+    if (matched) return false;
+    for (int32_t k = 1; k <= n; ++k)
+      if (lastPass[static_cast<size_t>(k)] > 0) g.Tok(k).ValidFrom = lastPass[static_cast<size_t>(k)];
+    return true;
   }
 };
 
@@ -380,219 +814,15 @@ void TGrep::SetIgnoreCase(bool Value) {
 }
 
 int32_t TGrep::CompileRegExp(const String& Pattern) {
-  FError = 0;
-  String s = Pattern;
-  if (FIgnoreCase) s = AsciiLowerCase(s);
+  String s = FIgnoreCase ? AsciiLowerCase(Pattern) : Pattern;
   ResolveHexEscapes(s);
   FLengRegExp = 0;
-  for (TGrepToken& t : FregExp) {
+  for (TGrepToken& t : FRegExp) {
     t.NumChars = 0;
     t.ValidFrom = 0;
   }
-
-  enum State { S0, S1, S2, S3, S4, S5, S6, S7 };
-  State st = S0;
-  bool negate = false;
-  int32_t rangeStart = -1;  // element read last in the current set
-  int32_t err = 0;
-  size_t i = 0;
-  const size_t len = s.size();
-
-  auto cur = [&]() -> TGrepToken& { return Tok(FLengRegExp); };
-  auto newToken = [&](TGrepTokenAct a, int32_t numChars) -> TGrepToken* {
-    if (FLengRegExp >= kMaxGrepTokens) {
-      err = grepErrTooManyTokens;
-      return nullptr;
-    }
-    TGrepToken& t = Tok(++FLengRegExp);
-    t.Action = a;
-    t.NumChars = numChars;
-    return &t;
-  };
-  // The character after the current one, consumed with it.
-  auto next = [&](char16_t& c) {
-    if (i + 1 >= len) {
-      err = grepErrIncompleteEnd;
-      return false;
-    }
-    c = s[++i];
-    return true;
-  };
-  auto newLiteral = [&](char16_t c) {
-    if (TGrepToken* t = newToken(taNormal, 1)) t->Params[1] = c;
-  };
-  // Appends c to the current literal; a full literal run continues in a new
-  // token, a full group is an error.
-  auto append = [&](char16_t c, bool inGroup) {
-    TGrepToken* t = FLengRegExp > 0 && cur().Action == taNormal ? &cur() : nullptr;
-    if (t && t->NumChars >= kMaxLiteral) {
-      if (inGroup) {
-        err = grepErrGroupTooLong;
-        return;
-      }
-      t = nullptr;
-    }
-    if (!t) t = newToken(taNormal, 0);
-    if (t) t->Params[static_cast<size_t>(++t->NumChars)] = c;
-  };
-  auto newSet = [&] {
-    if (TGrepToken* t = newToken(taSet, -1)) t->Params.fill(kNoMember);
-    rangeStart = -1;
-  };
-  auto addRange = [&](int32_t a, int32_t b) {
-    const int32_t lo = std::min(a, b), hi = std::max(a, b);
-    if (hi > 255) {
-      err = grepErrSetMember;
-      return;
-    }
-    for (int32_t c = lo; c <= hi; ++c) cur().Params[static_cast<size_t>(c)] = kMember;
-    rangeStart = lo;
-  };
-  auto member = [&](char16_t c) { addRange(c, c); };
-  auto quantifier = [](char16_t c) {
-    return c == u'*' ? taMult0 : c == u'+' ? taMult1 : taOpti;
-  };
-  // The quantifier after a character or ".".
-  auto quantifyS1 = [&](TGrepTokenAct q) {
-    TGrepToken& t = cur();
-    if (t.Action == taNormal && t.NumChars == 1) {
-      t.Action = q;
-    } else if (t.Action == taNormal && t.NumChars > 1) {
-      const char16_t last = t.Params[static_cast<size_t>(t.NumChars)];
-      --t.NumChars;
-      if (TGrepToken* nt = newToken(q, 1)) nt->Params[1] = last;
-    } else if (t.Action == taAnyByte) {
-      t.Action = q;
-      t.NumChars = 0;
-    } else {
-      err = grepErrQuantifier;
-    }
-  };
-
-  for (; i < len && err == 0; ++i) {
-    const char16_t c = s[i];
-    char16_t nx = 0;
-    switch (st) {
-      // S0, S4 and S6 share their transitions except for "$", the
-      // quantifiers, "-" and "^".
-      case S0:
-      case S4:
-      case S6:
-        if (st == S0 && (c == u'$' || c == u'*' || c == u'+' || c == u'?')) {
-          err = grepErrBadStart;
-        } else if (c == u'$') {
-          newToken(taEol, 0);
-          st = S7;
-        } else if (c == u'*' || c == u'+' || c == u'?') {
-          const TGrepTokenAct want = st == S4 ? taSet : taNormal;
-          if (cur().Action == want) cur().Action = quantifier(c);
-          else err = grepErrQuantifier;
-        } else if (c == u')') {
-          err = grepErrGroupBrackets;
-        } else if (c == u']') {
-          err = grepErrSetBrackets;
-        } else if (c == u'-' && st == S4) {
-          err = grepErrMinus;
-        } else if (c == u'^' && st != S0) {
-          err = grepErrCircumflex;
-        } else if (c == u'(') {
-          newToken(taNormal, 0);
-          st = S5;
-        } else if (c == u'[') {
-          newSet();
-          st = S2;
-        } else if (c == u'.') {
-          newToken(taAnyByte, 0);
-          st = S1;
-        } else if (c == u'^') {
-          newToken(taBol, 0);
-          st = S1;
-        } else if (c == u'\\') {
-          if (next(nx)) newLiteral(nx);
-          st = S1;
-        } else {
-          newLiteral(c);
-          st = S1;
-        }
-        break;
-      case S1:
-        if (c == u'$') {
-          newToken(taEol, 0);
-          st = S7;
-        } else if (c == u'*' || c == u'+' || c == u'?') {
-          quantifyS1(quantifier(c));
-        } else if (c == u'(') {
-          newToken(taNormal, 0);
-          st = S5;
-        } else if (c == u')') {
-          err = grepErrGroupBrackets;
-        } else if (c == u']') {
-          err = grepErrSetBrackets;
-        } else if (c == u'^') {
-          err = grepErrCircumflex;
-        } else if (c == u'[') {
-          newSet();
-          st = S2;
-        } else if (c == u'.') {
-          newToken(taAnyByte, 0);
-        } else if (c == u'\\') {
-          if (next(nx)) append(nx, false);
-        } else {
-          append(c, false);
-        }
-        break;
-      case S2:
-        if (c == u'-') {
-          err = grepErrMinus;
-        } else if (c == u']') {
-          err = grepErrEmptySet;
-        } else if (c == u'^') {
-          negate = true;
-          st = S3;
-        } else if (c == u'\\') {
-          if (next(nx)) member(nx);
-          st = S3;
-        } else {
-          member(c);
-          st = S3;
-        }
-        break;
-      case S3:
-        if (c == u'-') {
-          if (rangeStart < 0) err = grepErrMinus;
-          else if (next(nx)) addRange(rangeStart, nx);
-        } else if (c == u'\\') {
-          if (next(nx)) member(nx);
-        } else if (c == u']') {
-          if (negate) {
-            for (char16_t& e : cur().Params) e = e == kMember ? kNoMember : kMember;
-            negate = false;
-          }
-          st = S4;
-        } else if (c == u'^') {
-          err = grepErrSetCircumflex;
-        } else {
-          member(c);
-        }
-        break;
-      case S5:
-        if (c == u')') {
-          st = S6;
-        } else if (c == u'\\') {
-          if (next(nx)) append(nx, true);
-        } else if (c == u'^') {
-          err = grepErrCircumflex;
-        } else {
-          append(c, true);
-        }
-        break;
-      case S7:
-        err = grepErrAfterEol;
-        break;
-    }
-  }
-  FError = err;
-  return err;
+  FError = PatternCompiler(FRegExp, FLengRegExp, s).Run();
+  return FError;
 }
 
 bool TGrep::MatchString(StringView Instring, int32_t& MatchPos) {
@@ -631,8 +861,10 @@ bool TGrep::MatchString(StringView Instring, int32_t& MatchPos) {
   bool found = search.RunPlain(first, last);
   if (search.aborted) {
     for (int32_t k = 1; k <= FLengRegExp; ++k) Tok(k).ValidFrom = saved[static_cast<size_t>(k - 1)];
-    found = search.RunMemo(first, last, FMemo);
-    if (FMemo.capacity() > (size_t{1} << 20)) std::vector<uint8_t>().swap(FMemo);
+    // Most searches fail (a grep tests many lines that do not match), and
+    // the walk in mirrored order tells a failure in one pass.
+    Simulation sim(*this, Instring, L);
+    found = !sim.RecordLastPasses(first, last) && sim.FirstMatch(first, last);
   }
   FMatchStartPos = MatchPos = Tok(1).ValidFrom;
   return found;

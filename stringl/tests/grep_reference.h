@@ -1,5 +1,5 @@
 // A direct transcription of TGrep's backtracking recursion, without the
-// table of known failures, over a copy of the compiled tokens with its own
+// bounded simulation, over a copy of the compiled tokens with its own
 // ValidFrom fields and match positions. Used by the differential test and
 // the fuzz target as the reference for the fast matcher.
 #pragma once
@@ -66,7 +66,10 @@ class Reference {
 
  private:
   char16_t At(int32_t p) const { return s_[static_cast<size_t>(p - 1)]; }
-  bool Member(const TGrepToken& t, int32_t p) const { return At(p) < 256 && t.Params[At(p)] == u'*'; }
+  // The table covers codes up to 255; above, only negated sets hold a code.
+  bool Member(const TGrepToken& t, int32_t p) const {
+    return At(p) < 256 ? t.Params[At(p)] == u'*' : t.Negated;
+  }
   bool Literal(const TGrepToken& t, int32_t p) const {
     if (p + t.NumChars - 1 > L_) return false;
     for (int32_t j = 1; j <= t.NumChars; ++j)

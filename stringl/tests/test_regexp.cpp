@@ -347,14 +347,38 @@ TEST(Grep, LimitsAreSafe) {
   EXPECT_EQ(TGrep::ErrorText(13), u"pattern ends with an incomplete escape or range");
 }
 
-TEST(Grep, InputAboveCode255IsNoSetMember) {
-  Quiet neg("[^a]"), any(".");
-  const String lambda = Utf8ToString("\xce\xbb");
-  EXPECT_FALSE(Match(neg, lambda).ok);
-  EXPECT_TRUE(Match(any, lambda).ok);
-  Quiet lit(std::string("x") + "\xce\xbb");
-  EXPECT_TRUE(Match(lit, u"ax" + lambda).ok);
-  EXPECT_EQ(lit.MatchStartPos(), 2);
+TEST(Grep, CodesAbove255BelongToNegatedSetsOnly) {
+  const String lambda = Utf8ToString("\xce\xbb"), dash = Utf8ToString("\xe2\x80\x94"), cjk = Utf8ToString("\xe4\xb8\xad");
+  struct Case {
+    const char* pattern;
+    String input;
+    Found want;
+  } cases[] = {
+      {"[^a]", lambda, {true, 1, 1}},
+      {"[^a-z]", u"ab" + dash + u"c", {true, 3, 3}},
+      {"[^ -~]+", u"x" + cjk + cjk + u"y", {true, 2, 3}},  // quantified negated set
+      {"a[^b]*c", u"a" + cjk + lambda + u"c", {true, 1, 4}},
+      {"[^a]?$", cjk, {true, 1, 1}},
+      {"[a-z]", lambda, {false, 0, 0}},                     // positive sets stay within 0..255
+      {"[\xc3\xbf]", lambda, {false, 0, 0}},
+      {"[^\xc3\xbf]", Utf8ToString("\xc3\xbf"), {false, 0, 0}},       // code 255 itself follows the table
+      {"[^a]", u"a", {false, 0, 0}},
+      {".", lambda, {true, 1, 1}},
+      {"x\xce\xbb", u"ax" + lambda, {true, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    Quiet g(c.pattern);
+    ASSERT_EQ(g.LastError(), 0) << c.pattern;
+    const Found got = Match(g, c.input);
+    EXPECT_EQ(got.ok, c.want.ok) << c.pattern;
+    if (c.want.ok && got.ok) {
+      EXPECT_EQ(got.start, c.want.start) << c.pattern;
+      EXPECT_EQ(got.end, c.want.end) << c.pattern;
+    }
+  }
+  // An unclosed negated set is not negated, so it holds nothing above 255.
+  Quiet unclosed("[^a");
+  EXPECT_FALSE(Match(unclosed, lambda).ok);
 }
 
 TEST(Grep, EmptyPatternMatchesEmptyStringAtStart) {

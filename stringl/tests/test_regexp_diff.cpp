@@ -28,12 +28,13 @@ String RandomText(std::mt19937& rng, const std::u16string& alphabet, size_t maxL
 TEST(GrepDifferential, FastMatcherEqualsPlainRecursion) {
   std::mt19937 rng(20261211);
   const std::u16string patternChars = u"aaabbA.*+??*[]^$()-\\";
+  // Inputs hold a character above code 255, which only negated sets hold.
   int matches = 0, searches = 0;
   for (int round = 0; round < 4000; ++round) {
     const String pattern = RandomText(rng, patternChars, 12);
     const bool ignoreCase = rng() % 4 == 0;
-    // Factor 0 always uses the table of failures, 1 usually starts plain and
-    // switches over mid-search, the default mostly stays plain.
+    // Factor 0 always simulates; 1 (the default) and 4 start plain and
+    // often switch over mid-search.
     for (int32_t factor : {0, 1, 4}) {
       TGrep g(nullptr);
       g.SetStopOnError(false);
@@ -43,7 +44,7 @@ TEST(GrepDifferential, FastMatcherEqualsPlainRecursion) {
       Reference ref(g);
       std::mt19937 inputs(static_cast<uint32_t>(round));
       for (int i = 0; i < 6; ++i) {
-        const String in = RandomText(inputs, u"aaabbcA", 16);
+        const String in = RandomText(inputs, u"aaabbcA\u4e2d", 16);
         const int32_t start = static_cast<int32_t>(inputs() % (in.size() + 4)) - 1;
         g.SetSearchStartPos(start);
         int32_t pos = -5, refPos = -5;
@@ -112,4 +113,38 @@ TEST(GrepDifferential, PathologicalPatternOnALongInputFinishes) {
   g.SetRegExp(u"[a]*(a)*.*[ab]+a?.*c$");
   in.back() = u'a';
   EXPECT_FALSE(g.MatchString(in, pos));
+}
+
+TEST(GrepDifferential, HostilePatternOnALongLine) {
+  // 62 x "a*" then "b": the largest pattern of its kind (63 tokens). Plain
+  // backtracking never finishes on such a line; the simulation must give
+  // the result the backtracking search defines.
+  std::u16string pattern;
+  for (int i = 0; i < 62; ++i) pattern += u"a*";
+  pattern += u"b";
+  TGrep g(nullptr);
+  g.SetRegExp(pattern);
+  ASSERT_EQ(g.NrOfRegExpTokens(), 63);
+  const int32_t L = 30000;
+  String in(static_cast<size_t>(L), u'a');
+  int32_t pos = 0;
+  EXPECT_FALSE(g.MatchString(in, pos));
+  EXPECT_EQ(pos, L + 1);  // the last start, where every "a*" passed last
+  for (int32_t k = 1; k <= 62; ++k) ASSERT_EQ(g.GetRegExpToken(k).ValidFrom, L + 1) << k;
+  EXPECT_EQ(g.GetRegExpToken(63).ValidFrom, 0);
+
+  // A "b" in the middle: every "a*" but the last matches empty at 1.
+  in[20000] = u'b';
+  EXPECT_TRUE(g.MatchString(in, pos));
+  EXPECT_EQ(pos, 1);
+  EXPECT_EQ(g.MatchEndPos(), 20001);
+  for (int32_t k = 1; k <= 62; ++k) ASSERT_EQ(g.GetRegExpToken(k).ValidFrom, 1) << k;
+  EXPECT_EQ(g.GetRegExpToken(63).ValidFrom, 20001);
+
+  // From a start behind the "b" nothing matches again; token 63 keeps the
+  // position of its last pass in the earlier search.
+  g.SetSearchStartPos(20003);
+  EXPECT_FALSE(g.MatchString(in, pos));
+  EXPECT_EQ(pos, L + 1);
+  EXPECT_EQ(g.GetRegExpToken(63).ValidFrom, 20001);
 }

@@ -1,13 +1,16 @@
 // kyn grep / kyn regex: searching text with the TGrep component.
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "cli.h"
-#include "kyn/platform/textfile.h"
+#include "kyn/platform/path.h"
 #include "kyn/stringl.h"
 
 namespace {
@@ -37,65 +40,65 @@ void RequireNoError(const kyn::TGrep& g) {
     throw kyn::cli::UsageError("error in regular expression - " + U8(kyn::TGrep::ErrorText(g.LastError())));
 }
 
-// Splits text into lines at CR LF, LF or a lone CR, as the text files do.
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t i = 0;
-  while (i < text.size()) {
-    const size_t end = text.find_first_of("\r\n", i);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(i));
-      break;
-    }
-    lines.push_back(text.substr(i, end - i));
-    i = end + 1;
-    if (text[end] == '\r' && i < text.size() && text[i] == '\n') ++i;
+// Reads one source line by line, as grep, sed and editors count lines: LF
+// ends a line, a CR right before it is dropped, a lone CR stays inside the
+// line. Only the current line is held in memory.
+bool NextLine(std::istream& in, std::string& line) {
+  if (!std::getline(in, line)) return false;
+  if (!in.eof() && !line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+// Writes one matching line and flushes it, so that a reader at the other end
+// of a pipe sees each match as soon as it is found; a failed write is an I/O
+// failure.
+void PrintMatch(const std::string& prefix, uint64_t lineNo, const kyn::TGrep& g, const std::string& line) {
+  std::cout << prefix << lineNo << ':' << g.MatchStartPos() << ':' << g.MatchEndPos() << ':' << line << '\n';
+  std::cout.flush();
+  if (!std::cout) {
+    const int err = errno;
+    throw kyn::cli::Failure(std::string("cannot write to standard output: ") + std::strerror(err), 2);
   }
-  return lines;
 }
 
 // Prints the matching lines of one source; true when one matched.
-bool GrepLines(kyn::TGrep& g, const std::vector<kyn::String>& lines, const std::string& prefix,
-               std::ostream& out) {
+bool GrepStream(kyn::TGrep& g, std::istream& in, const std::string& name, const std::string& prefix) {
   bool any = false;
-  for (size_t i = 0; i < lines.size(); ++i) {
+  std::string line;
+  uint64_t lineNo = 0;
+  while (NextLine(in, line)) {
+    ++lineNo;
     int32_t pos = 0;
-    if (!g.MatchString(lines[i], pos)) continue;
+    if (!g.MatchString(U16(line), pos)) continue;
     any = true;
-    out << prefix << (i + 1) << ':' << g.MatchStartPos() << ':' << g.MatchEndPos() << ':' << U8(lines[i])
-        << '\n';
+    PrintMatch(prefix, lineNo, g, line);
   }
+  if (in.bad()) throw kyn::cli::Failure("cannot read \"" + name + "\"", 2);
   return any;
 }
 
-std::vector<kyn::String> ReadFileLines(const std::string& name) {
-  std::vector<kyn::String> lines;
-  try {
-    kyn::TTextFile f;
-    f.SetEncoding(kyn::TTextEncoding::Utf8);
-    f.Reset(U16(name));
-    while (!f.Eof()) lines.push_back(f.ReadLn());
-  } catch (const kyn::Exception& e) {
-    throw kyn::cli::Failure(e.what(), 2);
+bool GrepFile(kyn::TGrep& g, const std::string& name, const std::string& prefix) {
+  if (name == "-") return GrepStream(g, std::cin, name, prefix);
+  const std::string path = kyn::ResolvePath(U16(name));
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) throw kyn::cli::Failure("\"" + name + "\" is a folder", 2);
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    const int err = errno;
+    throw kyn::cli::Failure("cannot open file \"" + name + "\": " + std::strerror(err), 2);
   }
-  return lines;
+  return GrepStream(g, in, name, prefix);
 }
 
 void RunGrep(const GrepOptions& o) {
   auto g = Compile(o.pattern, o.ignoreCase);
   RequireNoError(*g);
   g->SetSearchStartPos(o.start);
+  const std::vector<std::string> files = o.files.empty() ? std::vector<std::string>{"-"} : o.files;
   bool any = false;
-  if (o.files.empty()) {
-    const std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
-    std::vector<kyn::String> lines;
-    for (const std::string& l : SplitLines(text)) lines.push_back(U16(l));
-    any = GrepLines(*g, lines, "", std::cout);
-  } else {
-    for (const std::string& name : o.files) {
-      const std::string prefix = o.files.size() > 1 ? name + ":" : "";
-      any = GrepLines(*g, ReadFileLines(name), prefix, std::cout) || any;
-    }
+  for (const std::string& name : files) {
+    const std::string prefix = files.size() > 1 ? name + ":" : "";
+    any = GrepFile(*g, name, prefix) || any;
   }
   if (!any) throw kyn::cli::ExitStatus{1};
 }
@@ -111,12 +114,13 @@ const bool registered = kyn::cli::RegisterFamily("grep", [](CLI::App& app) {
   auto* grep = app.add_subcommand(
       "grep",
       "Print the lines that match a regular expression as LINE:START:END:text (positions count UTF-16 "
-      "code units from 1; with several files each line starts with FILE:). Exit status 0 when a line "
-      "matched, 1 when none did, 2 on a bad pattern or file");
+      "code units from 1; with several files each line starts with FILE:). Lines end at LF (a CR "
+      "before it is dropped); each match is written at once. Exit status 0 when a line matched, 1 "
+      "when none did, 2 on a bad pattern or an I/O failure");
   grep->add_flag("-i,--ignore-case", o->ignoreCase, "Fold A-Z to lower case in pattern and text");
   grep->add_option("--start", o->start, "Position in each line where the search starts")->capture_default_str();
   grep->add_option("PATTERN", o->pattern, "The regular expression")->required();
-  grep->add_option("FILE", o->files, "UTF-8 text files (standard input when none)");
+  grep->add_option("FILE", o->files, "UTF-8 text files, - for standard input (the default)");
   grep->callback([o] { RunGrep(*o); });
 
   auto pattern = std::make_shared<std::string>();

@@ -1,5 +1,6 @@
 // kyn grep and kyn regex.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <fstream>
 
@@ -7,11 +8,54 @@
 
 using kyntest::RunKyn;
 
+namespace {
+
+// Starts kyn with the given descriptors as its standard input, output and
+// error; the caller waits for it.
+pid_t StartKyn(const std::vector<std::string>& args, int in, int out, int err) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    std::vector<std::string> copy = args;
+    std::string exe = KYN_EXE;
+    std::vector<char*> argv{exe.data()};
+    for (auto& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(exe.c_str(), argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+int ExitStatusOf(int st) { return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st); }
+
+}  // namespace
+
 TEST(KynGrep, PrintsMatchingLinesWithPositions) {
   const auto r = RunKyn({"grep", "a.*b"}, "xa1b2b\nnothing\r\nab\rzzz\n");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "1:2:4:xa1b2b\n3:1:2:ab\n");
+  EXPECT_EQ(r.out, "1:2:4:xa1b2b\n3:1:2:ab\rzzz\n");  // a lone CR stays inside the line
   EXPECT_TRUE(r.err.empty());
+}
+
+TEST(KynGrep, CountsLinesAsOtherToolsDo) {
+  // LF ends a line, a CR right before it is dropped, a lone CR (progress
+  // output) stays inside the line; the last line needs no LF.
+  const std::string progress = "copy 10%\rcopy 50%\rcopy 100%\r\nERROR disk\r\n\rERROR again\nend\nERROR\r";
+  const std::string want =
+      "1:1:4:copy 10%\rcopy 50%\rcopy 100%\n"
+      "2:1:4:ERROR disk\n"
+      "3:2:5:\rERROR again\n"
+      "5:1:4:ERROR\r\n";
+  kyntest::TempDir tmp;
+  const std::string file = tmp.Write("progress.log", progress);
+  for (const auto& r : {RunKyn({"grep", "-i", "[ce][or][pr][yo]", file}),
+                        RunKyn({"grep", "-i", "[ce][or][pr][yo]"}, progress)}) {
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, want);
+  }
 }
 
 TEST(KynGrep, OptionsAndExitStatus) {
@@ -70,4 +114,105 @@ TEST(KynRegex, PrintsTheTokenListing) {
   EXPECT_NE(r.err.find("mismatch of set brackets"), std::string::npos);
   r = RunKyn({"regex", "ab"});
   EXPECT_EQ(r.status, 2);
+}
+
+TEST(KynGrep, DashAndNoFileReadStandardInput) {
+  kyntest::TempDir tmp;
+  const std::string a = tmp.Write("a.txt", "key=1\n");
+  auto r = RunKyn({"grep", "key", "-"}, "no\nkey=2\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "2:1:3:key=2\n");
+  r = RunKyn({"grep", "key", a, "-"}, "key=2\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, a + ":1:1:3:key=1\n-:1:1:3:key=2\n");
+  r = RunKyn({"grep", "key", "-"}, "none\n");
+  EXPECT_EQ(r.status, 1);
+  r = RunKyn({"grep", "key", tmp.path()});  // a folder is no readable input
+  EXPECT_EQ(r.status, 2);
+  EXPECT_FALSE(r.err.empty());
+}
+
+TEST(KynGrep, FailedWriteIsStatus2WithMessage) {
+  kyntest::TempDir tmp;
+  const std::string input = tmp.Write("in.txt", "ERROR one\n");
+  const int in = open(input.c_str(), O_RDONLY | O_CLOEXEC);
+  const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  const int err = open(tmp.File("err.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_TRUE(in >= 0 && full >= 0 && err >= 0);
+  const pid_t pid = StartKyn({"grep", "ERROR"}, in, full, err);
+  int st = 0;
+  waitpid(pid, &st, 0);
+  for (int fd : {in, full, err}) close(fd);
+  EXPECT_EQ(ExitStatusOf(st), 2);
+  EXPECT_NE(kyntest::ReadFile(tmp.File("err.txt")).find("cannot write to standard output"), std::string::npos);
+}
+
+TEST(KynGrep, MatchesArriveWhileTheInputStaysOpen) {
+  // As in tail -f log | kyn grep ERROR: each match is written before the
+  // input ends.
+  int in[2], out[2];
+  ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+  signal(SIGPIPE, SIG_IGN);
+  const pid_t pid = StartKyn({"grep", "ERROR"}, in[0], out[1], 2);
+  close(in[0]);
+  close(out[1]);
+  const std::string lines = "starting\nERROR first\n";
+  ASSERT_EQ(write(in[1], lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+  std::string got;
+  pollfd p{out[0], POLLIN, 0};
+  while (got.find('\n') == std::string::npos && poll(&p, 1, 20000) > 0) {
+    char buf[256];
+    const ssize_t n = read(out[0], buf, sizeof buf);
+    if (n <= 0) break;
+    got.append(buf, static_cast<size_t>(n));
+  }
+  EXPECT_EQ(got, "2:1:5:ERROR first\n");
+  close(in[1]);
+  close(out[0]);
+  int st = 0;
+  waitpid(pid, &st, 0);
+  EXPECT_EQ(ExitStatusOf(st), 0);
+}
+
+namespace {
+
+// Peak resident memory of kyn grep over a file, in KB. A sanitizer build
+// keeps freed memory in quarantine for a while; that is switched off here,
+// since the check is about what the tool holds on to.
+long PeakMemoryKb(const std::string& file) {
+  const char* old = getenv("ASAN_OPTIONS");
+  const std::string saved = old ? old : "";
+  setenv("ASAN_OPTIONS", (saved + ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0").c_str(), 1);
+  const int devnull = open("/dev/null", O_RDWR | O_CLOEXEC);
+  const pid_t pid = StartKyn({"grep", "ERROR [0-9]+", file}, devnull, devnull, devnull);
+  int st = 0;
+  rusage usage{};
+  const bool waited = wait4(pid, &st, 0, &usage) == pid;
+  close(devnull);
+  if (old) setenv("ASAN_OPTIONS", saved.c_str(), 1);
+  else unsetenv("ASAN_OPTIONS");
+  EXPECT_TRUE(waited && ExitStatusOf(st) == 0) << file;
+  return usage.ru_maxrss;
+}
+
+}  // namespace
+
+TEST(KynGrep, BigInputInConstantMemory) {
+  // 48 MB of lines need no more memory than 1 MB: the tool holds one line
+  // at a time, not the file.
+  kyntest::TempDir tmp;
+  std::string block;
+  for (int i = 0; i < 1000; ++i)
+    block += i == 500 ? "a line that holds ERROR 42 in it\n" : "an ordinary line of a log file, 47 bytes long\n";
+  const std::string small = tmp.File("small.log"), big = tmp.File("big.log");
+  {
+    std::ofstream s(small, std::ios::binary), b(big, std::ios::binary);
+    for (int i = 0; i < 1000; ++i) {
+      if (i < 20) s << block;
+      b << block;
+    }
+  }
+  const long smallKb = PeakMemoryKb(small), bigKb = PeakMemoryKb(big);
+  EXPECT_LT(bigKb, smallKb + 8 * 1024) << "peak memory in KB for 1 MB: " << smallKb;
 }

@@ -21,9 +21,9 @@
 //  - More than 64 tokens: error 10. A literal run outside groups longer than
 //    255 characters continues in a further literal token (the match is the
 //    same); a group longer than 255 characters is error 11.
-//  - Sets hold codes 0..255 only: a set member or range end above 255 is
-//    error 12. An input character above 255 is never a member of a set, not
-//    even of a negated one.
+//  - Set tables hold codes 0..255: a set member or range end above 255 is
+//    error 12. An input character above 255 is a member of every negated
+//    set ("[^a-z]" matches an em dash or a CJK character) and of no other set.
 //  - A pattern ending in a lone "\" (where the escaped character is missing)
 //    or in a "-" inside a set (where the range end is missing) is error 13.
 //  - "\#" followed by fewer than two characters is no hexadecimal escape and
@@ -36,13 +36,16 @@
 //  - ASCII case folding only ("A".."Z"); IgnoreCase folds pattern and input
 //    to lower case.
 //
-// Running time: besides the plain backtracking search, the matcher keeps,
-// once a search has done a lot of work, a table of the (position, token)
-// pairs and repetition loops that already failed in this search, so that
-// no failure is explored twice. Results, match positions and the ValidFrom
-// fields are exactly those of the plain search; the time is at most about
-// (input length) x (number of tokens) x (longest literal), and the extra
-// memory two bytes per (position, token) pair, allocated only when needed.
+// Running time: the matcher runs the plain backtracking search while it
+// stays cheap. Once a search has done a lot of work, it starts over with a
+// simulation that walks the input once, keeping the calls of the search that
+// are due at the current position in the order the search would reach them
+// and exploring each (position, token) pair at most once. Results, match
+// positions and the ValidFrom fields are exactly those of the plain search;
+// the time is at most about (input length) x (number of tokens) x (longest
+// literal), and the extra memory is bounded by the number of tokens and
+// the length of their literals, whatever the input (a few kilobytes for
+// ordinary patterns).
 #pragma once
 
 #include <array>
@@ -82,6 +85,9 @@ struct TGrepToken {
   // The input position at which the token last passed its test during
   // matching; 0 after compilation.
   int32_t ValidFrom = 0;
+  // A set (or a quantifier of a set) written with "^": besides the members
+  // in Params, every code above 255 belongs to it.
+  bool Negated = false;
 };
 
 constexpr int kMaxGrepTokens = 64;
@@ -160,31 +166,32 @@ class TGrep : public TComponent {
   void PrintRegExp(const String& FName) const;
 
   // How much work (token tests) the plain backtracking search may do, per
-  // input character and token, before the search starts over with the table
-  // of known failures. 0 uses the table from the start. Results do not
+  // input character and token, before the search starts over with the
+  // bounded simulation. 0 uses the simulation from the start. Results do not
   // depend on it.
   int32_t PlainSearchFactor() const { return FPlainSearchFactor; }
   void SetPlainSearchFactor(int32_t Value) { FPlainSearchFactor = Value < 0 ? 0 : Value; }
 
  private:
   int32_t CompileRegExp(const String& Pattern);
-  TGrepToken& Tok(int32_t k) { return FregExp[static_cast<size_t>(k - 1)]; }
-  const TGrepToken& Tok(int32_t k) const { return FregExp[static_cast<size_t>(k - 1)]; }
+  TGrepToken& Tok(int32_t k) { return FRegExp[static_cast<size_t>(k - 1)]; }
+  const TGrepToken& Tok(int32_t k) const { return FRegExp[static_cast<size_t>(k - 1)]; }
 
-  struct Search;  // the state of one search (input, memo table)
+  struct Search;      // the state of one search
+  struct Simulation;  // the bounded simulation of a search
   friend struct Search;
+  friend struct Simulation;
 
   int32_t FLengRegExp = 0;
   bool FStopOnError = true;
-  TRegExp FregExp{};
+  TRegExp FRegExp{};  // the compiled tokens 1..FLengRegExp
   String FRegExpStr;
   bool FIgnoreCase = false;
   int32_t FError = 0;
   int32_t FMatchEndPos = 0;
   int32_t FMatchStartPos = 0;
   int32_t FSrcStartPos = 1;
-  int32_t FPlainSearchFactor = 4;
-  std::vector<uint8_t> FMemo;  // reused table of known failures
+  int32_t FPlainSearchFactor = 1;
 };
 
 }  // namespace kyn
