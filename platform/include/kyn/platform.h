@@ -1,6 +1,6 @@
 // The platform layer: text types, locale case rules, base classes, variant,
 // random generator, byte streams, text files, string list, path resolution,
-// module start-up, images with PNG output.
+// replacing whole files, module start-up, images with PNG output.
 #pragma once
 
 #include "kyn/platform/classes.h"
@@ -9,6 +9,7 @@
 #include "kyn/platform/locale.h"
 #include "kyn/platform/path.h"
 #include "kyn/platform/random.h"
+#include "kyn/platform/replacefile.h"
 #include "kyn/platform/startup.h"
 #include "kyn/platform/streams.h"
 #include "kyn/platform/string.h"
