@@ -27,7 +27,7 @@ namespace kyntest {
 
 enum class SaveFault {
   ReadOnlyFolder,  // the folder is mode 0555; a root process gives up root first
-  FileSizeLimit,   // RLIMIT_FSIZE of 4 KiB, SIGXFSZ ignored so writes fail with EFBIG
+  FileSizeLimit,   // RLIMIT_FSIZE of 1 KiB, SIGXFSZ ignored so writes fail with EFBIG
 };
 
 // What the save did in the child.
@@ -37,7 +37,7 @@ inline const char* FaultName(SaveFault f) {
   return f == SaveFault::ReadOnlyFolder ? "read-only folder" : "file-size limit";
 }
 
-constexpr rlim_t kSaveLimit = 4096;
+constexpr rlim_t kSaveLimit = 1024;
 
 // Runs save in a forked child under the fault and reports how it ended.
 inline SaveOutcome RunFailingSave(SaveFault fault, const std::function<bool()>& save) {
@@ -124,5 +124,20 @@ class SaveFolder {
 
 // Both faults, for a table over them.
 inline const SaveFault kSaveFaults[] = {SaveFault::ReadOnlyFolder, SaveFault::FileSizeLimit};
+
+// For a writer that reports failures: under each fault, save (given the path
+// of a file that holds old) must raise and leave the old file as it was.
+inline void ExpectFailedSavesRaise(const std::function<void(const std::string& path)>& save) {
+  const std::string old = "old content\r\n";
+  for (const SaveFault fault : kSaveFaults) {
+    SaveFolder dir;
+    const std::string target = dir.Put("target", old);
+    const SaveOutcome outcome = dir.ExpectOldKept(fault, "target", old, [&] {
+      save(target);
+      return true;
+    });
+    EXPECT_EQ(outcome, SaveOutcome::Raised) << FaultName(fault);
+  }
+}
 
 }  // namespace kyntest

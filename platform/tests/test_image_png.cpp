@@ -105,15 +105,7 @@ TEST(ImagePngSave, FailedWriteKeepsTheOldFile) {
   uint32_t h = 12345;
   for (int32_t y = 0; y < 120; ++y)
     for (int32_t x = 0; x < 120; ++x) img.SetPixel(x, y, h = h * 1103515245u + 12345u);
-  for (const kyntest::SaveFault fault : kyntest::kSaveFaults) {
-    kyntest::SaveFolder dir;
-    const std::string target = dir.Put("strip.png", "old picture");
-    const auto outcome = dir.ExpectOldKept(fault, "strip.png", "old picture", [&] {
-      img.WriteToPNG(Utf8ToString(target));
-      return true;
-    });
-    EXPECT_EQ(outcome, kyntest::SaveOutcome::Raised);
-  }
+  kyntest::ExpectFailedSavesRaise([&](const std::string& path) { img.WriteToPNG(Utf8ToString(path)); });
 }
 
 }  // namespace
