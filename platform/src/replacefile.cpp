@@ -70,12 +70,17 @@ std::string UniqueTag() {
 
 TReplaceFile::TReplaceFile(const String& FileName) {
   const std::string given = ResolvePath(FileName);
-  FTarget = FollowLinks(given);
   struct stat st;
-  const bool exists = ::stat(FTarget.c_str(), &st) == 0;
+  const bool exists = ::stat(given.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) CannotCreate(given, EISDIR);
-  if (exists && !S_ISREG(st.st_mode)) {
-    FHandle = ::open(FTarget.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  FTarget = exists && !S_ISREG(st.st_mode) ? given : FollowLinks(given);
+  struct stat named;
+  if (exists && (!S_ISREG(st.st_mode) || ::stat(FTarget.c_str(), &named) != 0 || named.st_dev != st.st_dev ||
+                 named.st_ino != st.st_ino)) {
+    // No regular file that a rename could replace: a device, a FIFO, or a
+    // link that names no path (/dev/stdout on a pipe, /proc/self/fd/N).
+    FTarget = given;
+    FHandle = ::open(given.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
     if (FHandle < 0) CannotCreate(given, errno);
     return;
   }

@@ -168,8 +168,16 @@ TEST(ReplaceFile, ExceptionThatAbandonsAWriterKeepsTheOldFile) {
   EXPECT_EQ(dir.Read("data.txt"), "done");
 }
 
-TEST(ReplaceFile, DevicesAreWrittenInPlaceAndTheirFailuresReported) {
+TEST(ReplaceFile, DevicesAndPipesAreWrittenInPlaceAndTheirFailuresReported) {
   ReplaceFileContents(u"/dev/null", "nothing");
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ReplaceFileContents(U("/dev/fd/" + std::to_string(fds[1])), "through the pipe");
+  close(fds[1]);
+  char buf[64];
+  EXPECT_EQ(std::string(buf, static_cast<size_t>(read(fds[0], buf, sizeof buf))), "through the pipe");
+  close(fds[0]);
+
   TFileStream full(u"/dev/full", fmCreate);
   full.WriteBuffer("x", 1);
   EXPECT_THROW(full.Close(), EWriteError);

@@ -17,6 +17,8 @@
 // - A target that exists but is no regular file (a device such as /dev/null
 //   or /dev/full, a FIFO, a terminal) cannot be replaced by renaming; it is
 //   opened and written in place, and its failures are reported all the same.
+//   So is a link that leads to no file path (/dev/stdout on a pipe, or
+//   /proc/self/fd/N of a deleted file); such a regular file is truncated.
 // - Other hard links of the target keep the old content: the rename replaces
 //   the one name given.
 // - Destroyed without a successful Commit, the temporary file is removed.
