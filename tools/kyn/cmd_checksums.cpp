@@ -269,6 +269,7 @@ const bool demo = kyn::cli::RegisterDemo(70, "Checksums and encodings", [](kyn::
   {
     kyn::TFileStream f(kyn::cli::U16(file.string()), kyn::fmCreate);
     assoc.WriteToXMLStream(f, true, u"demo");
+    f.Close();  // reports a failed write, which the destructor could not
   }
   kyn::TAssocArray again(nullptr);
   kyn::TFileStream f(kyn::cli::U16(file.string()), kyn::fmOpenRead);
