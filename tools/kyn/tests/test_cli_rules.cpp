@@ -8,6 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,20 +22,27 @@ using kyntest::TempDir;
 
 namespace {
 
-// Runs kyn with standard output sent to outPath (standard error collected),
-// optionally under a file-size limit, in workdir.
+// How a write of kyn is made to fail.
+enum class Fault { None, SizeLimit, ReadOnlyFolder };
+
+// Runs kyn in dir with standard output sent to outPath (standard error
+// collected). SizeLimit caps files at 8 KiB; ReadOnlyFolder makes dir mode
+// 0555 and runs kyn without root.
 KynResult RunKynTo(const std::vector<std::string>& args, const std::string& outPath, const TempDir& dir,
-                   rlim_t sizeLimit = RLIM_INFINITY) {
+                   Fault fault = Fault::None) {
   const std::string errPath = dir.File("stderr.txt");
+  std::ofstream(errPath).flush();
+  if (fault == Fault::ReadOnlyFolder) chmod(dir.path().c_str(), 0555);
   const pid_t pid = fork();
   if (pid == 0) {
     const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(errPath.c_str(), O_WRONLY | O_TRUNC);
     const int in = open("/dev/null", O_RDONLY);
     if (out < 0 || err < 0 || in < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || dup2(in, 0) < 0) _exit(127);
     if (chdir(dir.path().c_str()) != 0) _exit(127);
-    const rlimit lim{sizeLimit, sizeLimit};
-    if (sizeLimit != RLIM_INFINITY) setrlimit(RLIMIT_FSIZE, &lim);
+    const rlimit lim{8192, 8192};
+    if (fault == Fault::SizeLimit && setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(127);
+    if (fault == Fault::ReadOnlyFolder && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(127);
     std::vector<std::string> copy = args;
     std::string exe = KYN_EXE;
     std::vector<char*> argv{exe.data()};
@@ -43,6 +53,7 @@ KynResult RunKynTo(const std::vector<std::string>& args, const std::string& outP
   }
   int st = 0;
   waitpid(pid, &st, 0);
+  chmod(dir.path().c_str(), 0755);
   KynResult r;
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
   r.err = kyntest::ReadFile(errPath);
@@ -169,8 +180,9 @@ TEST(KynRules, FailedWriteToAnOutputFileIsStatus2AndNoSuccessMessage) {
   }
 }
 
-TEST(KynRules, OutputCutOffBySizeLimitKeepsTheOldFile) {
+TEST(KynRules, FailedOutputFileKeepsTheOldFile) {
   TempDir dir;
+  chmod(dir.path().c_str(), 0755);
   std::string table;
   for (int i = 0; i < 3000; ++i) table += std::to_string((i * 7919) % 3000) + ",row " + std::to_string(i) + "\n";
   const std::string page = std::string(30000, 'p') + "\n";
@@ -182,13 +194,21 @@ TEST(KynRules, OutputCutOffBySizeLimitKeepsTheOldFile) {
       {"scale.col", "1 1\r\n000000FF\r\n", {"colorscale", "rainbow", "--txt", "scale.col"}},
       {"page.html", page, {"html", "page.html", "--out", "page.html"}},
   };
-  for (const auto& c : cases) {
-    dir.Write(c.name, c.old);
-    const KynResult r = RunKynTo(c.args, dir.File("stdout.txt"), dir, 8192);
-    EXPECT_EQ(r.status, 2) << c.name << ": " << r.err;
-    EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
-    EXPECT_TRUE(kyntest::ReadFile(dir.File(c.name)) == c.old) << c.name << " was changed";
-    EXPECT_EQ(kyntest::ReadFile(dir.File("stdout.txt")), "") << c.name;
+  const struct {
+    Fault fault;
+    std::string message;
+  } faults[] = {{Fault::SizeLimit, "File too large"}, {Fault::ReadOnlyFolder, "Permission denied"}};
+  for (const auto& f : faults) {
+    for (const auto& c : cases) {
+      dir.Write(c.name, c.old);
+      chmod(dir.File(c.name).c_str(), 0644);
+      std::ofstream(dir.File("stdout.txt")).flush();
+      const KynResult r = RunKynTo(c.args, dir.File("stdout.txt"), dir, f.fault);
+      EXPECT_EQ(r.status, 2) << c.name << ": " << r.err;
+      EXPECT_NE(r.err.find(f.message), std::string::npos) << r.err;
+      EXPECT_TRUE(kyntest::ReadFile(dir.File(c.name)) == c.old) << c.name << " was changed";
+      EXPECT_EQ(kyntest::ReadFile(dir.File("stdout.txt")), "") << c.name;
+    }
   }
 }
 
