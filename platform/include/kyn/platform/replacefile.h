@@ -21,7 +21,9 @@
 //   /proc/self/fd/N of a deleted file); such a regular file is truncated.
 // - Other hard links of the target keep the old content: the rename replaces
 //   the one name given.
-// - Destroyed without a successful Commit, the temporary file is removed.
+// - Destroyed without a successful Commit, the temporary file is removed. A
+//   process killed while writing leaves it beside the target, named "." plus
+//   the target's name plus a dot and ten letters and digits.
 //
 // Creating the temporary file raises EFCreateError; writing, syncing and
 // renaming raise EWriteError. The file name goes through ResolvePath.
