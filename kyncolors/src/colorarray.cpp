@@ -239,6 +239,15 @@ bool TColorArray::StoreOnFile(int32_t FirstElem, int32_t LastElem, const String&
   return result;
 }
 
+void TColorArray::SaveToFile(int32_t FirstElem, int32_t LastElem, const String& FileName) {
+  TTextFile f;
+  f.Rewrite(FileName);
+  // The writer swallows a failed write, but the text file remembers it and
+  // Close raises it instead of replacing the old file.
+  WriteToOpenTextFile(f, FirstElem, LastElem);
+  f.Close();
+}
+
 bool TColorArray::LoadFromFile(const String& FileName, bool AdjustSize) {
   TTextFile f;
   try {

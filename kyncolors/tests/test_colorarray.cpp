@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "../../platform/tests/failing_save.h"
 #include "kyn/kyncolors/colorarray.h"
 #include "kyn/kyncolors/colors.h"
 #include "kyn/kynbase/errors.h"
@@ -321,6 +322,25 @@ TEST_F(ColorArrayTest, WritesTheFileFormat) {
   EXPECT_TRUE(ca.StoreOnFile(9, 12, Path("c.col")));
   EXPECT_EQ(ReadFile("c.col"), "9 6\r\n");
   EXPECT_FALSE(ca.StoreOnFile(1, 6, Path("no/such/dir/x.col")));
+  ca.SaveToFile(5, 3, Path("a.col"));
+  EXPECT_EQ(ReadFile("a.col"), "3 5\r\n00000003\r\n00ABCDEF\r\n00000005\r\n");
+  EXPECT_THROW(ca.SaveToFile(1, 6, Path("no/such/dir/x.col")), EFCreateError);
+}
+
+TEST(ColorArraySave, FailedSavesKeepTheOldFile) {
+  TColorArray ca(nullptr);  // 1000 colours: about 10 KB of text
+  ca.FillByInterpolation(0, ColorArray_Rainbow);
+  for (const kyntest::SaveFault fault : kyntest::kSaveFaults) {
+    kyntest::SaveFolder dir;
+    const std::string target = dir.Put("scale.col", "1 1\r\n000000FF\r\n");
+    // StoreOnFile reports only a file it cannot create; a failed write is
+    // swallowed, but the old file survives either way.
+    const auto stored = dir.ExpectOldKept(fault, "scale.col", "1 1\r\n000000FF\r\n",
+                                          [&] { return ca.StoreOnFile(1, ca.Size(), Utf8ToString(target)); });
+    EXPECT_EQ(stored, fault == kyntest::SaveFault::ReadOnlyFolder ? kyntest::SaveOutcome::ReturnedFalse
+                                                                  : kyntest::SaveOutcome::ReturnedTrue);
+  }
+  kyntest::ExpectFailedSavesRaise([&](const std::string& path) { ca.SaveToFile(1, ca.Size(), Utf8ToString(path)); });
 }
 
 TEST_F(ColorArrayTest, FileRoundTrip) {

@@ -1,14 +1,14 @@
 #include <png.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "kyn/platform/image.h"
 #include "kyn/platform/path.h"
+#include "kyn/platform/replacefile.h"
 
 namespace kyn {
 
@@ -50,30 +50,27 @@ void TImage32::WriteToPNG(const String& FileName) const {
     if (FHasAlpha) *p++ = static_cast<uint8_t>(v >> 24);
   }
 
-  const std::string path = ResolvePath(FileName);
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-  if (!file)
-    throw EFCreateError("Cannot create file \"" + path + "\". " + std::strerror(errno));
-
   // The simplified libpng interface reports errors through its return value
-  // and message instead of a long jump.
+  // and message instead of a long jump. The image is encoded in memory first
+  // so that the file is only touched by the replacing write.
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   image.width = static_cast<png_uint_32>(FWidth);
   image.height = static_cast<png_uint_32>(FHeight);
   image.format = FHasAlpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-  const int ok = png_image_write_to_stdio(&image, file.get(), 0, bytes.data(),
-                                          static_cast<png_int_32>(FWidth * channels), nullptr);
+  const auto stride = static_cast<png_int_32>(FWidth * channels);
+  png_alloc_size_t size = 0;
+  std::vector<uint8_t> png;
+  int ok = png_image_write_to_memory(&image, nullptr, &size, 0, bytes.data(), stride, nullptr);
+  if (ok) {
+    png.resize(size);
+    ok = png_image_write_to_memory(&image, png.data(), &size, 0, bytes.data(), stride, nullptr);
+  }
   const std::string message = image.message;
   png_image_free(&image);
-  if (!ok) throw EImageError("Cannot write PNG file \"" + path + "\": " + message);
-  FILE* f = file.release();
-  if (std::fflush(f) != 0 || std::ferror(f)) {
-    std::fclose(f);
-    throw EImageError("Cannot write PNG file \"" + path + "\"");
-  }
-  if (std::fclose(f) != 0) throw EImageError("Cannot write PNG file \"" + path + "\"");
+  if (!ok) throw EImageError("Cannot write PNG file \"" + ResolvePath(FileName) + "\": " + message);
+  ReplaceFileContents(FileName, std::string_view(reinterpret_cast<const char*>(png.data()), size));
 }
 
 }  // namespace kyn

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 
 #include "kyn/platform/path.h"
+#include "kyn/platform/replacefile.h"
 
 namespace kyn {
 
@@ -94,6 +96,7 @@ void TMemoryStream::LoadFromFile(const String& FileName) {
 void TMemoryStream::SaveToFile(const String& FileName) {
   TFileStream f(FileName, fmCreate);
   SaveToStream(f);
+  f.Close();
 }
 
 void TMemoryStream::LoadFromStream(TStream& Source) {
@@ -127,45 +130,62 @@ void TStringStream::WriteString(const String& Text) {
 
 // ------------------------------------------------------------ TFileStream
 
-TFileStream::TFileStream(const String& FileName, uint32_t Mode) : FFileName(FileName) {
+TFileStream::TFileStream(const String& FileName, uint32_t Mode)
+    : FFileName(FileName), FUncaught(std::uncaught_exceptions()) {
+  if (Mode == fmCreate) {
+    FReplace = std::make_unique<TReplaceFile>(FileName);
+    FHandle = FReplace->Handle();
+    FWritable = true;
+    FSequential = ::lseek(FHandle, 0, SEEK_CUR) < 0 && errno == ESPIPE;
+    return;
+  }
   const std::string path = ResolvePath(FileName);
   int flags = O_CLOEXEC;
-  if (Mode == fmCreate) flags |= O_RDWR | O_CREAT | O_TRUNC;
-  else if ((Mode & 3) == fmOpenWrite) flags |= O_WRONLY;
+  if ((Mode & 3) == fmOpenWrite) flags |= O_WRONLY;
   else if ((Mode & 3) == fmOpenReadWrite) flags |= O_RDWR;
   else flags |= O_RDONLY;
-  FWritable = Mode == fmCreate || (Mode & 3) == fmOpenWrite || (Mode & 3) == fmOpenReadWrite;
+  FWritable = (Mode & 3) == fmOpenWrite || (Mode & 3) == fmOpenReadWrite;
   FHandle = ::open(path.c_str(), flags, 0666);
-  if (FHandle < 0) {
-    if (Mode == fmCreate)
-      throw EFCreateError("Cannot create file \"" + path + "\": " + ErrnoText());
-    throw EFOpenError("Cannot open file \"" + path + "\": " + ErrnoText());
-  }
+  if (FHandle < 0) throw EFOpenError("Cannot open file \"" + path + "\": " + ErrnoText());
   struct stat st;
   if (::fstat(FHandle, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(FHandle);
     FHandle = -1;
     throw EFOpenError("Cannot open file \"" + path + "\": Is a directory");
   }
+  FSequential = ::lseek(FHandle, 0, SEEK_CUR) < 0 && errno == ESPIPE;
 }
 
 TFileStream::~TFileStream() {
-  try {
-    Flush();
-  } catch (...) {
-    // A destructor cannot report; callers who care call Flush first.
+  // A new version abandoned by an exception must not replace the old file.
+  if (FReplace && (FFailed || std::uncaught_exceptions() > FUncaught)) {
+    Discard();
+    return;
   }
-  if (FHandle >= 0) ::close(FHandle);
+  try {
+    Close();
+  } catch (...) {
+    // A destructor cannot report; callers who care call Close first.
+  }
+}
+
+void TFileStream::RequireOpen() const {
+  if (FHandle < 0) throw EStreamError("File \"" + StringToUtf8(FFileName) + "\" is closed");
 }
 
 void TFileStream::Flush() {
+  if (FWBuf.empty()) return;
+  RequireOpen();
   size_t done = 0;
   while (done < FWBuf.size()) {
-    const ssize_t n = ::pwrite(FHandle, FWBuf.data() + done, FWBuf.size() - done,
+    const ssize_t n =
+        FSequential ? ::write(FHandle, FWBuf.data() + done, FWBuf.size() - done)
+                    : ::pwrite(FHandle, FWBuf.data() + done, FWBuf.size() - done,
                                static_cast<off_t>(FWriteStart + static_cast<int64_t>(done)));
     if (n < 0) {
       if (errno == EINTR) continue;
       FWBuf.clear();
+      FFailed = true;
       throw EWriteError("Write error on \"" + StringToUtf8(FFileName) + "\": " + ErrnoText());
     }
     done += static_cast<size_t>(n);
@@ -173,10 +193,49 @@ void TFileStream::Flush() {
   FWBuf.clear();
 }
 
+void TFileStream::Close() {
+  if (FHandle < 0) return;
+  try {
+    if (FFailed)
+      throw EWriteError("Write error on \"" + StringToUtf8(FFileName) + "\": an earlier write failed");
+    Flush();
+    if (FReplace) {
+      FReplace->Commit();
+      FReplace.reset();
+      FHandle = -1;
+    } else {
+      const int fd = FHandle;
+      FHandle = -1;
+      if (::close(fd) != 0)
+        throw EWriteError("Write error on \"" + StringToUtf8(FFileName) + "\": " + ErrnoText());
+    }
+  } catch (...) {
+    Discard();
+    throw;
+  }
+  DropReadBuffer();
+}
+
+void TFileStream::Discard() noexcept {
+  FWBuf.clear();
+  DropReadBuffer();
+  if (FReplace) FReplace->Discard();
+  else if (FHandle >= 0) ::close(FHandle);
+  FReplace.reset();
+  FHandle = -1;
+}
+
 void TFileStream::DropReadBuffer() { FBufLen = 0; }
+
+// Reads at Pos, or at the file's own position when it cannot seek (the
+// stream then keeps Pos equal to it).
+ssize_t TFileStream::ReadAt(void* Buffer, size_t Count, int64_t Pos) {
+  return FSequential ? ::read(FHandle, Buffer, Count) : ::pread(FHandle, Buffer, Count, static_cast<off_t>(Pos));
+}
 
 int64_t TFileStream::Read(void* Buffer, int64_t Count) {
   if (Count <= 0) return 0;
+  RequireOpen();
   Flush();
   auto* out = static_cast<uint8_t*>(Buffer);
   int64_t got = 0;
@@ -190,7 +249,7 @@ int64_t TFileStream::Read(void* Buffer, int64_t Count) {
     }
     const int64_t want = Count - got;
     if (want >= kFileBufSize) {
-      const ssize_t n = ::pread(FHandle, out + got, static_cast<size_t>(want), static_cast<off_t>(FPos));
+      const ssize_t n = ReadAt(out + got, static_cast<size_t>(want), FPos);
       if (n < 0) {
         if (errno == EINTR) continue;
         throw EReadError("Read error on \"" + StringToUtf8(FFileName) + "\": " + ErrnoText());
@@ -201,7 +260,7 @@ int64_t TFileStream::Read(void* Buffer, int64_t Count) {
       continue;
     }
     FBuf.resize(kFileBufSize);
-    const ssize_t n = ::pread(FHandle, FBuf.data(), FBuf.size(), static_cast<off_t>(FPos));
+    const ssize_t n = ReadAt(FBuf.data(), FBuf.size(), FPos);
     if (n < 0) {
       if (errno == EINTR) continue;
       throw EReadError("Read error on \"" + StringToUtf8(FFileName) + "\": " + ErrnoText());
@@ -215,6 +274,7 @@ int64_t TFileStream::Read(void* Buffer, int64_t Count) {
 
 int64_t TFileStream::Write(const void* Buffer, int64_t Count) {
   if (Count <= 0) return 0;
+  RequireOpen();
   if (!FWritable) throw EWriteError("File \"" + StringToUtf8(FFileName) + "\" is open for reading only");
   DropReadBuffer();
   const auto* in = static_cast<const uint8_t*>(Buffer);
@@ -233,11 +293,14 @@ int64_t TFileStream::Seek(int64_t Offset, TSeekOrigin Origin) {
   else if (Origin == TSeekOrigin::soEnd) base = Size();
   const int64_t p = base + Offset;
   if (p < 0) throw EStreamError("Seek before the start of the stream");
+  if (FSequential && p != FPos)
+    throw EStreamError("File \"" + StringToUtf8(FFileName) + "\" cannot seek");
   FPos = p;
   return FPos;
 }
 
 int64_t TFileStream::Size() {
+  RequireOpen();
   struct stat st;
   if (::fstat(FHandle, &st) != 0)
     throw EReadError("Cannot read the size of \"" + StringToUtf8(FFileName) + "\": " + ErrnoText());
@@ -245,6 +308,7 @@ int64_t TFileStream::Size() {
 }
 
 void TFileStream::SetSize(int64_t NewSize) {
+  RequireOpen();
   Flush();
   DropReadBuffer();
   if (NewSize < 0 || ::ftruncate(FHandle, static_cast<off_t>(NewSize)) != 0)

@@ -1,6 +1,15 @@
 #include "kyn/platform/textfile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <exception>
+
 #include "kyn/platform/numconv.h"
+#include "kyn/platform/path.h"
 
 namespace kyn {
 
@@ -9,6 +18,12 @@ constexpr size_t kTextBufSize = 64 * 1024;
 }
 
 TTextFile::~TTextFile() {
+  // A new version abandoned by an exception must not replace the old file.
+  if (FMode == Mode::Write && FReplacing && std::uncaught_exceptions() > FUncaught) {
+    FStream->Discard();
+    Drop();
+    return;
+  }
   try {
     Close();
   } catch (...) {
@@ -32,6 +47,8 @@ void TTextFile::Rewrite(const String& FileName) {
   FStream = std::make_unique<TFileStream>(FileName, fmCreate);
   FFileName = FileName;
   FMode = Mode::Write;
+  FReplacing = true;
+  FUncaught = std::uncaught_exceptions();
 }
 
 void TTextFile::Append(const String& FileName) {
@@ -39,11 +56,18 @@ void TTextFile::Append(const String& FileName) {
   try {
     FStream = std::make_unique<TFileStream>(FileName, fmOpenReadWrite);
   } catch (const EFOpenError&) {
-    FStream = std::make_unique<TFileStream>(FileName, fmCreate);
+    // Missing: create it empty and append to that; the file is written in
+    // place, not replaced.
+    const std::string path = ResolvePath(FileName);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) throw EFCreateError("Cannot create file \"" + path + "\": " + std::strerror(errno));
+    ::close(fd);
+    FStream = std::make_unique<TFileStream>(FileName, fmOpenReadWrite);
   }
   FStream->Seek(0, TSeekOrigin::soEnd);
   FFileName = FileName;
   FMode = Mode::Write;
+  FReplacing = false;
 }
 
 void TTextFile::Reset() {
@@ -53,13 +77,27 @@ void TTextFile::Reset() {
 }
 
 void TTextFile::Close() {
-  if (FMode == Mode::Write) Flush();
+  if (FMode == Mode::Write) {
+    try {
+      Flush();
+      FStream->Close();
+    } catch (...) {
+      FStream->Discard();
+      Drop();
+      throw;
+    }
+  }
+  Drop();
+}
+
+void TTextFile::Drop() noexcept {
   FStream.reset();
   FMode = Mode::Closed;
   FBuf.clear();
   FBufPos = 0;
   FAtEnd = false;
   FPendingLow = 0;
+  FOut.clear();
 }
 
 void TTextFile::Flush() {

@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "failing_save.h"
 #include "kyn/platform/image.h"
 
 using namespace kyn;
@@ -94,6 +95,15 @@ TEST_F(ImagePng, ErrorsArePlatformErrors) {
   EXPECT_THROW(TImage32(TImage32::MaxSide, TImage32::MaxSide), EImageError);
   TImage32 img(1, 1);
   EXPECT_THROW(img.WriteToPNG(Utf8ToString((dir / "no" / "such" / "x.png").string())), EFCreateError);
+}
+
+TEST(ImagePngSave, FailedWriteKeepsTheOldFile) {
+  // Noise compresses badly: the PNG is well past the child's size limit.
+  TImage32 img(120, 120);
+  uint32_t h = 12345;
+  for (int32_t y = 0; y < 120; ++y)
+    for (int32_t x = 0; x < 120; ++x) img.SetPixel(x, y, h = h * 1103515245u + 12345u);
+  kyntest::ExpectFailedSavesRaise([&](const std::string& path) { img.WriteToPNG(Utf8ToString(path)); });
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 #include "cli.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <iostream>
 #include <vector>
 
 #include "kyn/platform/exceptions.h"
+#include "kyn/platform/replacefile.h"
 
 namespace kyn::cli {
 
@@ -61,10 +65,47 @@ bool RegisterDemo(int order, const std::string& title, std::function<void(DemoCo
   return true;
 }
 
+const char* const kExitStatusRule =
+    "Exit status: 0 success; 1 a negative answer (no match, or data found invalid); 2 a usage error or an "
+    "I/O failure (missing or unreadable input, failed write).\nFile arguments take - for standard input; "
+    "a subcommand that reads one file reads standard input without one.\n";
+
+kyn::String InputName(const std::string& arg) {
+  return arg.empty() || arg == "-" ? kyn::String(u"/dev/stdin") : U16(arg);
+}
+
+void WriteOutputFile(const std::string& arg, std::string_view bytes) {
+  try {
+    kyn::ReplaceFileContents(U16(arg), bytes);
+  } catch (const kyn::Exception& e) {
+    throw Failure(e.what(), kExitError);
+  }
+}
+
+namespace {
+
+// Flushes standard output; a failed write there turns any status into an
+// I/O failure, so that nothing lost is reported as done.
+int CheckedExit(int status) {
+  errno = 0;
+  std::cout.flush();
+  if (std::cout) return status;
+  const int err = errno;
+  std::cerr << "kyn: cannot write standard output" << (err ? std::string(": ") + std::strerror(err) : "") << "\n";
+  return kExitError;
+}
+
+}  // namespace
+
 int Run(int argc, char** argv) {
+  // Past a file-size limit a write must fail and be reported, not end the
+  // process halfway.
+  std::signal(SIGXFSZ, SIG_IGN);
   CLI::App app{"kyn: the functions of kynbasepack from the shell"};
   app.require_subcommand(1);
   app.set_help_all_flag("--help-all", "Show the help of every subcommand");
+  app.set_version_flag("--version", std::string("kyn ") + KYN_VERSION);
+  app.footer(kExitStatusRule);
   std::vector<Family> families = Families();
   std::sort(families.begin(), families.end(), [](const Family& a, const Family& b) { return a.name < b.name; });
   for (const Family& f : families) f.setup(app);
@@ -80,33 +121,35 @@ int Run(int argc, char** argv) {
   if (!known) {
     std::cerr << "kyn: unknown subcommand '" << argv[1] << "'\n";
     std::cerr << "Run with --help for the list of subcommands.\n";
-    return 2;
+    return kExitError;
   }
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
+    return CheckedExit(app.exit(e));
   } catch (const CLI::CallForAllHelp& e) {
-    return app.exit(e);
+    return CheckedExit(app.exit(e));
+  } catch (const CLI::CallForVersion& e) {
+    return CheckedExit(app.exit(e));
   } catch (const CLI::ParseError& e) {
     std::cerr << "kyn: " << e.what() << "\n";
     std::cerr << "Run with --help for more information.\n";
-    return 2;
+    return CheckedExit(kExitError);
   } catch (const UsageError& e) {
     std::cerr << "kyn: " << e.what() << "\n";
-    return 2;
+    return CheckedExit(kExitError);
   } catch (const Failure& e) {
+    const int status = CheckedExit(e.status);
     std::cerr << "kyn: " << e.what() << "\n";
-    return e.status;
+    return status;
   } catch (const ExitStatus& e) {
-    std::cout.flush();
-    return e.status;
+    return CheckedExit(e.status);
   } catch (const std::exception& e) {
+    CheckedExit(kExitError);
     std::cerr << "kyn: " << e.what() << "\n";
-    return 1;
+    return kExitError;
   }
-  std::cout.flush();
-  return std::cout ? 0 : 1;
+  return CheckedExit(kExitOk);
 }
 
 }  // namespace kyn::cli

@@ -11,7 +11,13 @@
 //
 // A callback reports a bad argument by throwing UsageError (exit status 2) and
 // other failures by throwing Failure (with its own status); the message goes
-// to stderr.
+// to stderr. Any other exception, such as the library's I/O errors, ends the
+// run with status 2. Standard output is flushed and checked at the end: a
+// failed write there is an I/O failure too.
+//
+// Exit status: kExitOk, kExitNegative (no match, or data found invalid),
+// kExitError (usage error or I/O failure). Input file arguments name standard
+// input as "-" (see InputName).
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -21,6 +27,7 @@
 #include <iosfwd>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "kyn/platform/string.h"
 
@@ -49,8 +56,24 @@ struct DemoContext {
 bool RegisterFamily(const std::string& name, std::function<void(CLI::App&)> setup);
 bool RegisterDemo(int order, const std::string& title, std::function<void(DemoContext&)> run);
 
+constexpr int kExitOk = 0;
+constexpr int kExitNegative = 1;
+constexpr int kExitError = 2;
+
+// The exit-status rule as the help and the README state it.
+extern const char* const kExitStatusRule;
+
 // Runs the tool; used by main().
 int Run(int argc, char** argv);
+
+// The file name the library opens for an input file argument: standard input
+// for "-" and for an empty argument (no file given).
+kyn::String InputName(const std::string& arg);
+
+// Writes bytes to the output file argument. The file is replaced only once
+// all of it was written; any failure throws Failure with kExitError and the
+// old file stays as it was.
+void WriteOutputFile(const std::string& arg, std::string_view bytes);
 
 // Text helpers for subcommands.
 inline std::string U8(const kyn::String& s) { return kyn::StringToUtf8(s); }

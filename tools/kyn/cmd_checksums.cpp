@@ -92,7 +92,7 @@ std::string LowerHex(uint64_t v, int digits) {
 
 // Prints "DIGEST  NAME" for each file (standard input without files), as
 // sha1sum does; files that cannot be read are reported and make the exit
-// status 1 after the others have been printed.
+// status 2 after the others have been printed.
 void DigestFiles(std::vector<std::string> files, const std::function<std::string(TStream&)>& digest) {
   if (files.empty()) files.push_back("-");
   int failed = 0;
@@ -106,7 +106,7 @@ void DigestFiles(std::vector<std::string> files, const std::function<std::string
       ++failed;
     }
   }
-  if (failed) throw kyn::cli::Failure(std::to_string(failed) + " file(s) could not be read", 1);
+  if (failed) throw kyn::cli::Failure(std::to_string(failed) + " file(s) could not be read", kyn::cli::kExitError);
 }
 
 std::string Crc32Of(TStream& s) {
@@ -161,8 +161,8 @@ void Ascii85(const std::string& direction, const std::string& file) {
   }
   const int32_t status = kyn::DecodeASCII85(*in, out);
   std::cout.flush();
-  if (status == -2) throw kyn::cli::Failure("invalid ASCII85 input: \"z\" inside a group (status -2)", 1);
-  if (status != 0) throw kyn::cli::Failure("invalid ASCII85 input: character outside \"!\"..\"u\" (status -1)", 1);
+  if (status == -2) throw kyn::cli::Failure("invalid ASCII85 input: \"z\" inside a group (status -2)", kyn::cli::kExitNegative);
+  if (status != 0) throw kyn::cli::Failure("invalid ASCII85 input: character outside \"!\"..\"u\" (status -1)", kyn::cli::kExitNegative);
 }
 
 const bool registered = kyn::cli::RegisterFamily("checksums", [](CLI::App& app) {
@@ -269,6 +269,7 @@ const bool demo = kyn::cli::RegisterDemo(70, "Checksums and encodings", [](kyn::
   {
     kyn::TFileStream f(kyn::cli::U16(file.string()), kyn::fmCreate);
     assoc.WriteToXMLStream(f, true, u"demo");
+    f.Close();  // reports a failed write, which the destructor could not
   }
   kyn::TAssocArray again(nullptr);
   kyn::TFileStream f(kyn::cli::U16(file.string()), kyn::fmOpenRead);

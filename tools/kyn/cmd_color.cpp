@@ -141,14 +141,18 @@ void AddColorScale(CLI::App& app) {
     ca.SetSize(o->size);
     ca.FillByInterpolation(o->levels, keys);
     if (!o->txt.empty()) {
-      if (!ca.StoreOnFile(1, ca.Size(), kyn::cli::U16(o->txt))) throw Failure("cannot write " + o->txt, 1);
+      try {
+        ca.SaveToFile(1, ca.Size(), kyn::cli::U16(o->txt));
+      } catch (const kyn::Exception& e) {
+        throw Failure(e.what(), kyn::cli::kExitError);
+      }
       std::cout << "wrote " << o->txt << " (" << ca.Size() << " colours)\n";
     }
     if (png->count()) {
       try {
         WriteStrip(ca, o->height, o->png);
       } catch (const kyn::Exception& e) {
-        throw Failure(e.what(), 1);
+        throw Failure(e.what(), kyn::cli::kExitError);
       }
       std::cout << "wrote " << o->png << " (" << ca.Size() << " x " << o->height << " pixels)\n";
     }

@@ -98,7 +98,7 @@ const bool registered = kyn::cli::RegisterFamily("cpu", [](CLI::App& app) {
     try {
       RunCpu(*speed);
     } catch (const kyn::EKYNCpuIdError& e) {
-      throw kyn::cli::Failure(e.what(), 1);
+      throw kyn::cli::Failure(e.what(), kyn::cli::kExitError);
     }
   });
 });

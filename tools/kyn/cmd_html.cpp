@@ -56,11 +56,7 @@ void RunHtml(const HtmlOptions& o) {
     values[kyn::AsciiLowerCase(U16(s.substr(0, eq)))] = U16(s.substr(eq + 1));
   }
   kyn::THtmlProducer producer(nullptr);
-  try {
-    producer.ReadTemplateFromFile(U16(o.templ), Encoding(o.ansi));
-  } catch (const kyn::Exception& e) {
-    throw Failure(e.what(), 1);
-  }
+  producer.ReadTemplateFromFile(kyn::cli::InputName(o.templ), Encoding(o.ansi));
   if (o.list) {
     producer.SetOnHTMLTag([](kyn::TObject*, const String& Name, const String& Params, String&) {
       std::cout << U8(Name) << '\t' << U8(Params) << '\n';
@@ -81,14 +77,14 @@ void RunHtml(const HtmlOptions& o) {
   try {
     producer.WriteConvertedHTMLToFile(U16(o.out), Encoding(o.ansi));
   } catch (const kyn::Exception& e) {
-    throw Failure(e.what(), 1);
+    throw Failure(e.what(), kyn::cli::kExitError);
   }
 }
 
 void SetupHtml(CLI::App& app) {
   auto* sub = app.add_subcommand("html", "Fill an HTML template: each <#name params> tag named with --set is replaced");
   auto o = std::make_shared<HtmlOptions>();
-  sub->add_option("TEMPLATE", o->templ, "Template file (UTF-8 unless --ansi)")->required();
+  sub->add_option("TEMPLATE", o->templ, "Template file (UTF-8 unless --ansi); standard input when absent or -");
   sub->add_option("--set", o->sets, "NAME=TEXT: replace the tags named NAME (any case) by TEXT; may be repeated");
   sub->add_option("--out", o->out, "Write the result to this file instead of standard output");
   sub->add_flag("--list", o->list, "Print each tag's name and parameters (TAB between them) instead");
@@ -149,41 +145,31 @@ int64_t CountWords(const WordsOptions& o, NextLine next) {
   return total;
 }
 
+// Without files: the count of standard input alone; with files: one line per
+// file ("-" for standard input) and a total for more than one.
 void RunWords(const WordsOptions& o) {
-  if (o.files.empty()) {
-    std::cout << CountWords(o, [](String& line) {
-      std::string l;
-      if (!std::getline(std::cin, l)) return false;
-      line = U16(l);
-      return true;
-    }) << '\n';
-    return;
-  }
+  const std::vector<std::string> files = o.files.empty() ? std::vector<std::string>{"-"} : o.files;
   int64_t total = 0;
-  for (const std::string& name : o.files) {
+  for (const std::string& name : files) {
     kyn::TTextFile f;
     f.SetEncoding(Encoding(o.ansi));
-    int64_t n = 0;
-    try {
-      f.Reset(U16(name));
-      n = CountWords(o, [&f](String& line) {
-        if (f.Eof()) return false;
-        line = f.ReadLn();
-        return true;
-      });
-    } catch (const kyn::Exception& e) {
-      throw Failure(e.what(), 1);
-    }
+    f.Reset(kyn::cli::InputName(name));
+    const int64_t n = CountWords(o, [&f](String& line) {
+      if (f.Eof()) return false;
+      line = f.ReadLn();
+      return true;
+    });
     total += n;
-    std::cout << n << '\t' << name << '\n';
+    if (!o.files.empty()) std::cout << n << '\t' << name << '\n';
   }
-  if (o.files.size() > 1) std::cout << total << "\ttotal\n";
+  if (o.files.empty()) std::cout << total << '\n';
+  else if (o.files.size() > 1) std::cout << total << "\ttotal\n";
 }
 
 void SetupWords(CLI::App& app) {
   auto* sub = app.add_subcommand("words", "Count words as the library does: runs of two or more non-separator characters");
   auto o = std::make_shared<WordsOptions>();
-  sub->add_option("FILE", o->files, "Files to count (standard input when none)");
+  sub->add_option("FILE", o->files, "Files to count (standard input when none, or for -)");
   sub->add_flag("--html", o->html, "Skip markup: text between < and > is not counted");
   sub->add_flag("--skip-numbers", o->skipNumbers, "Do not count words that start with a digit");
   sub->add_flag("--ansi", o->ansi, "Files in Windows-1252 instead of UTF-8");
@@ -213,17 +199,13 @@ void RunXmlTags(const XmlOptions& o) {
   const int32_t fallback = empty - 1;  // what the caller's list alone gives
   kyn::TTextFile f;
   f.SetEncoding(Encoding(o.ansi));
-  try {
-    f.Reset(U16(o.file));
-    while (!f.Eof()) {
-      String attrs, enclosed;
-      int32_t index = kyn::ReadNextTagInTextFile(f, list, attrs, enclosed);
-      if (index == empty && f.Eof()) break;  // only white space or text was left
-      if (index > fallback) index = fallback;
-      std::cout << index << '\t' << Escaped(attrs) << '\t' << Escaped(enclosed) << '\n';
-    }
-  } catch (const kyn::Exception& e) {
-    throw Failure(e.what(), 1);
+  f.Reset(kyn::cli::InputName(o.file));
+  while (!f.Eof()) {
+    String attrs, enclosed;
+    int32_t index = kyn::ReadNextTagInTextFile(f, list, attrs, enclosed);
+    if (index == empty && f.Eof()) break;  // only white space or text was left
+    if (index > fallback) index = fallback;
+    std::cout << index << '\t' << Escaped(attrs) << '\t' << Escaped(enclosed) << '\n';
   }
 }
 
@@ -232,7 +214,7 @@ void SetupXml(CLI::App& app) {
   xml->require_subcommand(1);
   auto o = std::make_shared<XmlOptions>();
   auto* tags = xml->add_subcommand("tags", "Walk FILE tag by tag: print index, attribute text and enclosed text");
-  tags->add_option("FILE", o->file, "File to read (UTF-8 unless --ansi)")->required();
+  tags->add_option("FILE", o->file, "File to read (UTF-8 unless --ansi); standard input when absent or -");
   tags->add_option("--names", o->names, "Tag names a,b,c in lower case; a tag's index is its place in this list")
       ->required();
   tags->add_flag("--ansi", o->ansi, "File in Windows-1252 instead of UTF-8");

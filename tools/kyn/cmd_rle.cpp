@@ -21,29 +21,15 @@ using Chunk = std::span<const uint8_t>;
 
 constexpr int32_t kBlock = 1 << 16;
 
-// Passes the bytes of FILE (standard input when empty) to fn chunk by chunk.
+// Passes the bytes of FILE (standard input when empty or "-") to fn chunk by
+// chunk.
 void ForEachChunk(const std::string& file, const std::function<void(Chunk)>& fn) {
   std::vector<uint8_t> buf(kBlock);
-  if (file.empty()) {
-    for (;;) {
-      const size_t n = std::fread(buf.data(), 1, buf.size(), stdin);
-      if (n > 0) fn(Chunk(buf.data(), n));
-      if (n < buf.size()) {
-        if (std::ferror(stdin)) throw kyn::cli::Failure("cannot read standard input", 1);
-        return;
-      }
-    }
-  }
-  std::unique_ptr<kyn::TFileStream> in;
-  try {
-    in = std::make_unique<kyn::TFileStream>(kyn::cli::U16(file), kyn::fmOpenRead);
-    for (;;) {
-      const int64_t n = in->Read(buf.data(), static_cast<int64_t>(buf.size()));
-      if (n <= 0) return;
-      fn(Chunk(buf.data(), static_cast<size_t>(n)));
-    }
-  } catch (const kyn::Exception& e) {
-    throw kyn::cli::Failure(e.what(), 1);
+  kyn::TFileStream in(kyn::cli::InputName(file), kyn::fmOpenRead);
+  for (;;) {
+    const int64_t n = in.Read(buf.data(), static_cast<int64_t>(buf.size()));
+    if (n <= 0) return;
+    fn(Chunk(buf.data(), static_cast<size_t>(n)));
   }
 }
 
@@ -73,7 +59,7 @@ void Decode(const std::string& file) {
   for (int32_t n; (n = rle.FinishDecode(block)) > 0;) Write(block, n);
   if (rle.DecodeState() != kyn::rlData) {
     std::cout.flush();
-    throw kyn::cli::Failure("rle decode: the input ends inside a run item", 1);
+    throw kyn::cli::Failure("rle decode: the input ends inside a run item", kyn::cli::kExitNegative);
   }
 }
 
@@ -82,10 +68,10 @@ const bool registered = kyn::cli::RegisterFamily("rle", [](CLI::App& app) {
   rle->require_subcommand(1);
   auto file = std::make_shared<std::string>();
   auto* enc = rle->add_subcommand("encode", "Run-length encode FILE or standard input");
-  enc->add_option("FILE", *file, "Input file (standard input when absent)");
+  enc->add_option("FILE", *file, "Input file (standard input when absent or -)");
   enc->callback([file] { Encode(*file); });
   auto* dec = rle->add_subcommand("decode", "Decode run-length coded FILE or standard input");
-  dec->add_option("FILE", *file, "Input file (standard input when absent)");
+  dec->add_option("FILE", *file, "Input file (standard input when absent or -)");
   dec->callback([file] { Decode(*file); });
 });
 

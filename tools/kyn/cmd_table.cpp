@@ -22,10 +22,12 @@ using kyn::cli::U8;
 // A CSV file: records of fields (UTF-8).
 using Records = std::vector<std::vector<std::string>>;
 
+// The bytes of the file, or of standard input for "" and "-".
 std::string ReadFileBytes(const std::string& name) {
-  kyn::TFileStream f(U16(name), kyn::fmOpenRead);
-  std::string bytes(static_cast<size_t>(f.Size()), '\0');
-  f.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  kyn::TFileStream f(kyn::cli::InputName(name), kyn::fmOpenRead);
+  std::string bytes;
+  char buf[1 << 16];
+  for (int64_t n; (n = f.Read(buf, sizeof buf)) > 0;) bytes.append(buf, static_cast<size_t>(n));
   return bytes;
 }
 
@@ -45,7 +47,9 @@ Records ParseCsv(const std::string& text, char sep) {
     if (text[i] == '"' && field.empty()) {
       ++i;
       for (;;) {
-        if (i >= n) throw kyn::cli::Failure("unterminated quoted field in record " + std::to_string(recs.size() + 1), 1);
+        if (i >= n)
+          throw kyn::cli::Failure("unterminated quoted field in record " + std::to_string(recs.size() + 1),
+                                  kyn::cli::kExitNegative);
         if (text[i] == '"') {
           if (i + 1 < n && text[i + 1] == '"') {
             field.push_back('"');
@@ -104,15 +108,17 @@ Table LoadTable(const std::string& file, char sep) {
   try {
     bytes = ReadFileBytes(file);
   } catch (const kyn::Exception& e) {
-    throw kyn::cli::Failure(file + ": " + e.what(), 1);
+    throw kyn::cli::Failure(e.what(), kyn::cli::kExitError);
   }
   const Records recs = ParseCsv(bytes, sep);
+  const std::string shown = file.empty() || file == "-" ? "standard input" : file;
   Table t;
   size_t cols = 1;
   for (const auto& r : recs) cols = std::max(cols, r.size());
-  if (cols > 100000 || recs.size() > 50000000) throw kyn::cli::Failure(file + ": table too large", 1);
+  if (cols > 100000 || recs.size() > 50000000)
+    throw kyn::cli::Failure(shown + ": table too large", kyn::cli::kExitNegative);
   if (!t.array->Resize(static_cast<int32_t>(cols), static_cast<int32_t>(std::max<size_t>(recs.size(), 1))))
-    throw kyn::cli::Failure(file + ": out of memory", 1);
+    throw kyn::cli::Failure(shown + ": out of memory", kyn::cli::kExitError);
   for (size_t r = 0; r < recs.size(); ++r) {
     const int32_t row = static_cast<int32_t>(r + 1);
     t.array->SetString(0, row, U16(std::to_string(row)));
@@ -186,18 +192,8 @@ void RunSort(const SortOptions& o) {
     }
     text << '\n';
   }
-  if (o.out.empty()) {
-    std::cout << text.str();
-    return;
-  }
-  try {
-    kyn::TFileStream f(U16(o.out), kyn::fmCreate);
-    const std::string s = text.str();
-    f.WriteBuffer(s.data(), static_cast<int64_t>(s.size()));
-    f.Flush();
-  } catch (const kyn::Exception& e) {
-    throw kyn::cli::Failure(o.out + ": " + e.what(), 1);
-  }
+  if (o.out.empty()) std::cout << text.str();
+  else kyn::cli::WriteOutputFile(o.out, text.str());
 }
 
 struct FindOptions {
@@ -205,7 +201,13 @@ struct FindOptions {
   bool exact = false, matchCase = false;
 };
 
-void RunFind(const FindOptions& o) {
+void RunFind(FindOptions o, bool textGiven) {
+  // With one argument it is the text, and the table comes from standard input.
+  if (!textGiven) {
+    if (o.file.empty()) throw kyn::cli::UsageError("table find needs the TEXT to look for");
+    o.text = o.file;
+    o.file.clear();
+  }
   Table t = LoadTable(o.file, SeparatorOf(o.sep));
   if (t.fieldCount.empty()) throw kyn::cli::ExitStatus{1};
   const kyn::TStringArray& a = *t.array;
@@ -228,7 +230,7 @@ const bool registered = kyn::cli::RegisterFamily("table", [](CLI::App& app) {
   auto so = std::make_shared<SortOptions>();
   auto* sort = table->add_subcommand("sort", "Sort the rows of a CSV file by a column (case of A-Z ignored)");
   sort->footer(csvNote);
-  sort->add_option("FILE", so->file, "CSV file")->required();
+  sort->add_option("FILE", so->file, "CSV file (standard input when absent or -)");
   sort->add_option("--col", so->col, "Column to sort by, from 1")->required()->type_name("C");
   sort->add_option("--sec", so->sec, "Column that orders rows with equal --col cells")->type_name("S");
   sort->add_flag("--desc", so->desc, "Descending order");
@@ -240,12 +242,12 @@ const bool registered = kyn::cli::RegisterFamily("table", [](CLI::App& app) {
   auto* find = table->add_subcommand(
       "find", "Print the first cell that contains TEXT as COLUMN,ROW (row by row); exit 1 when there is none");
   find->footer(csvNote);
-  find->add_option("FILE", fo->file, "CSV file")->required();
-  find->add_option("TEXT", fo->text, "Text to look for")->required();
+  find->add_option("FILE", fo->file, "CSV file (standard input when absent or -)");
+  auto* text = find->add_option("TEXT", fo->text, "Text to look for");
   find->add_flag("--exact", fo->exact, "The cell must equal TEXT");
   find->add_flag("--case", fo->matchCase, "Match the case of A-Z");
   find->add_option("--sep", fo->sep, "Field separator (default ,)")->type_name("CHAR");
-  find->callback([fo] { RunFind(*fo); });
+  find->callback([fo, text] { RunFind(*fo, text->count() > 0); });
 });
 
 const bool demo = kyn::cli::RegisterDemo(65, "String array", [](kyn::cli::DemoContext& ctx) {

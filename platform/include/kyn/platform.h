@@ -1,7 +1,7 @@
 // The platform layer: text types, locale case rules, base classes, variant,
 // random generator, byte streams, text files, string list, path resolution,
-// module start-up, images with PNG output, processor count and thread
-// priority.
+// replacing whole files, module start-up, images with PNG output, processor
+// count and thread priority.
 #pragma once
 
 #include "kyn/platform/classes.h"
@@ -11,6 +11,7 @@
 #include "kyn/platform/numconv.h"
 #include "kyn/platform/path.h"
 #include "kyn/platform/random.h"
+#include "kyn/platform/replacefile.h"
 #include "kyn/platform/startup.h"
 #include "kyn/platform/streams.h"
 #include "kyn/platform/string.h"

@@ -98,10 +98,10 @@ TEST(CmdChecksums, Crc32AgreesWithZlib) {
 TEST(CmdChecksums, UnreadableFilesAreReportedAndTheRestPrinted) {
   Files f;
   const auto r = RunKyn({"crc32", f.dir + "/missing", f.dir + "/digits"});
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "cbf43926  " + f.dir + "/digits\n");
   EXPECT_NE(r.err.find("missing"), std::string::npos);
-  EXPECT_EQ(RunKyn({"sha1", f.dir}).status, 1);  // a folder
+  EXPECT_EQ(RunKyn({"sha1", f.dir}).status, 2);  // a folder
 }
 
 TEST(CmdChecksums, Ascii85EncodeAndDecode) {
@@ -132,7 +132,7 @@ TEST(CmdChecksums, Ascii85DecodeFailsOnBadInput) {
   EXPECT_NE(r.err.find("status -2"), std::string::npos) << r.err;
   EXPECT_EQ(RunKyn({"ascii85", "recode"}).status, 2);
   EXPECT_EQ(RunKyn({"ascii85"}).status, 2);
-  EXPECT_EQ(RunKyn({"ascii85", "decode", "/nonexistent/kyn-file"}).status, 1);
+  EXPECT_EQ(RunKyn({"ascii85", "decode", "/nonexistent/kyn-file"}).status, 2);
 }
 
 TEST(CmdChecksums, CombinationsAndPermutations) {

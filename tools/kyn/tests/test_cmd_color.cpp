@@ -116,10 +116,10 @@ TEST_F(CmdColor, ColorscaleBadArguments) {
 
 TEST_F(CmdColor, ColorscaleUnwritableFileFails) {
   const auto r = RunKyn({"colorscale", "geo2", "--txt", (dir / "no" / "x.col").string()});
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("x.col"), std::string::npos);
   const auto p = RunKyn({"colorscale", "geo2", "--png", (dir / "no" / "x.png").string()});
-  EXPECT_EQ(p.status, 1);
+  EXPECT_EQ(p.status, 2);
   EXPECT_NE(p.err.find("x.png"), std::string::npos);
 }
 

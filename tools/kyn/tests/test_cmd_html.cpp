@@ -45,10 +45,11 @@ TEST(CmdHtml, BadArgumentsAndMissingFiles) {
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("NAME=TEXT"), std::string::npos);
   r = RunKyn({"html", d.File("missing.html")});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("missing.html"), std::string::npos);
-  r = RunKyn({"html"});
   EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("missing.html"), std::string::npos);
+  r = RunKyn({"html", "--set", "a=b"}, "<#a>\n");  // the template from standard input
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "b\r\n");
   r = RunKyn({"html", "--help"});
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("--set"), std::string::npos);
@@ -86,7 +87,7 @@ TEST(CmdWords, CountsFilesAndStandardInput) {
   r = RunKyn({"words", "--skip-numbers"}, "one two\nthree 4x\n");
   EXPECT_EQ(r.out, "3\n");
   r = RunKyn({"words", d.File("none.txt")});
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 2);
 }
 
 TEST(CmdXml, WalksTheTags) {
@@ -107,7 +108,7 @@ TEST(CmdXml, WalksTheTags) {
   EXPECT_EQ(r3.status, 0) << r3.err;
   EXPECT_EQ(r3.out, "0\tsize=\"3\"\tHello\\r\\n<b>x</b>\n1\t\t\n2\ta=\"1\"\t\n3\t\t\n");
   EXPECT_EQ(RunKyn({"xml", "tags", g}).status, 2);
-  EXPECT_EQ(RunKyn({"xml", "tags", d.File("none.xml"), "--names", "a"}).status, 1);
+  EXPECT_EQ(RunKyn({"xml", "tags", d.File("none.xml"), "--names", "a"}).status, 2);
 }
 
 TEST(CmdHtml, DemoRendersAPage) {

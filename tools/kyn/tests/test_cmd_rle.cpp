@@ -68,7 +68,7 @@ TEST(KynRle, Failures) {
       {{"rle"}, "", 2, "subcommand"},
       {{"rle", "squash"}, "", 2, "subcommand"},
       {{"rle", "encode", "a", "b"}, "", 2, "b"},
-      {{"rle", "encode", "/no/such/file"}, "", 1, "/no/such/file"},
+      {{"rle", "encode", "/no/such/file"}, "", 2, "/no/such/file"},
       {{"rle", "decode"}, "x\xA5\x03", 1, "inside a run item"},
       {{"rle", "decode"}, "x\xA5", 1, "inside a run item"},
   };

@@ -123,9 +123,9 @@ TEST_F(KynTable, Errors) {
       {{"table", "sort", f, "--col", "1", "--sec", "9"}, 2, "--sec 9"},
       {{"table", "sort", f}, 2, "--col"},
       {{"table", "sort", f, "--col", "1", "--sep", "ab"}, 2, "--sep"},
-      {{"table", "find", f}, 2, "TEXT"},
+      {{"table", "find"}, 2, "TEXT"},
       {{"table"}, 2, ""},
-      {{"table", "sort", (dir / "missing.csv").string(), "--col", "1"}, 1, "missing.csv"},
+      {{"table", "sort", (dir / "missing.csv").string(), "--col", "1"}, 2, "missing.csv"},
       {{"table", "sort", Write("q.csv", "a,\"open\n"), "--col", "1"}, 1, "unterminated quoted field in record 1"},
   };
   for (const Case& c : cases) {

@@ -107,7 +107,13 @@ class TColorArray : public TComponent {
   // whatever hexadecimal digits they start with.
   bool ReadFromOpenTextFile(TTextFile& f, bool AdjustSize);
   // By file name; false when the file cannot be created or opened. Never raise.
+  // StoreOnFile replaces an existing file only when the whole new file was
+  // written; a write failure is still swallowed (the result stays true) but
+  // leaves the old file as it was.
   bool StoreOnFile(int32_t FirstElem, int32_t LastElem, const String& FileName);
+  // StoreOnFile that reports: a file that cannot be created or written raises
+  // the platform's input/output error, and the old file stays as it was.
+  void SaveToFile(int32_t FirstElem, int32_t LastElem, const String& FileName);
   bool LoadFromFile(const String& FileName, bool AdjustSize);
 
  protected:

@@ -43,7 +43,9 @@ class TImage32 {
   const std::vector<uint32_t>& Pixels() const { return FPixels; }
 
   // Writes the image as a PNG file (named through ResolvePath), replacing an
-  // existing file.
+  // existing file through TReplaceFile: EFCreateError when the file cannot be
+  // created, EWriteError when it cannot be written (the old file then stays
+  // as it was), EImageError when libpng cannot encode the image.
   void WriteToPNG(const String& FileName) const;
 
  private:

@@ -5,9 +5,21 @@
 // TFileStream is buffered (several readers of the library take one byte per
 // call); open failures raise EFOpenError/EFCreateError, I/O failures
 // EReadError/EWriteError. Files are opened by name through ResolvePath.
+//
+// A TFileStream created with fmCreate writes a new version of the file beside
+// it (TReplaceFile) and puts it in place when closed: Close, or destruction
+// while no exception is propagating through the stream's scope. A write that
+// failed, Discard, or destruction during such an exception leave the old file
+// byte for byte as it was. Destruction cannot report: call Close when the
+// outcome matters. A file that cannot seek (a FIFO, a pipe such as
+// /dev/stdin, a terminal) is read from start to end; only reads and seeks to
+// the current position work on it.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,8 +90,10 @@ enum TFileMode : uint32_t {
   fmOpenRead = 0x0000,
   fmOpenWrite = 0x0001,
   fmOpenReadWrite = 0x0002,
-  fmCreate = 0xFF00,  // create or truncate, then read and write
+  fmCreate = 0xFF00,  // create or replace (on Close), then read and write
 };
+
+class TReplaceFile;
 
 class TFileStream : public TStream {
  public:
@@ -96,13 +110,27 @@ class TFileStream : public TStream {
   // Writes pending bytes to the file. The destructor flushes too but cannot
   // report a failure: call Flush when the outcome matters.
   void Flush();
+  // Writes pending bytes and closes the file; with fmCreate the new content
+  // then replaces the old file. A failure raises EWriteError, and with
+  // fmCreate leaves the old file unchanged. Later reads and writes raise
+  // EStreamError; closing again does nothing.
+  void Close();
+  // Closes without writing pending bytes; with fmCreate the old file stays
+  // as it was.
+  void Discard() noexcept;
   const String& FileName() const { return FFileName; }
 
  private:
   void DropReadBuffer();
+  void RequireOpen() const;
+  ssize_t ReadAt(void* Buffer, size_t Count, int64_t Pos);
   String FFileName;
   int FHandle = -1;
   bool FWritable = false;
+  bool FSequential = false;  // the file cannot seek: read() instead of pread()
+  std::unique_ptr<TReplaceFile> FReplace;  // fmCreate: the new content
+  bool FFailed = false;      // a write failed: the new content is incomplete
+  int FUncaught = 0;         // exceptions in flight when the stream was opened
   int64_t FPos = 0;  // logical position
   // Read buffer: bytes of the file from FBufStart, FBufLen of them valid.
   std::vector<uint8_t> FBuf;

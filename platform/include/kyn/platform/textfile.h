@@ -1,8 +1,13 @@
 // Text files: the open text file that readers and writers of the library work
 // with.
 //
-// Open with Reset (reading), Rewrite (create or truncate) or Append (writing at
-// the end; the file is created when missing). Text is 8-bit Windows-1252 by
+// Open with Reset (reading), Rewrite (create or replace) or Append (writing at
+// the end; the file is created when missing). Rewrite writes a new version
+// beside the file (TReplaceFile) that replaces it only when Close succeeds, or
+// when the text file is destroyed while no exception propagates through its
+// scope; a failed write or an exception that abandons the file leaves the old
+// content byte for byte. A failed write is remembered: Close then raises
+// even when the writer swallowed the first error. Append writes in place. Text is 8-bit Windows-1252 by
 // default; SetEncoding(TTextEncoding::Utf8) selects UTF-8 for the file.
 // Reading accepts CR LF, LF and a lone CR as line end; WriteLn ends lines with
 // CR LF. ReadChar delivers line-end characters as they stand and returns
@@ -67,10 +72,13 @@ class TTextFile {
   int GetByte();
   char16_t DecodeNext();
   bool FillBuffer();
+  void Drop() noexcept;
 
   std::unique_ptr<TFileStream> FStream;
   String FFileName;
   Mode FMode = Mode::Closed;
+  bool FReplacing = false;  // opened by Rewrite
+  int FUncaught = 0;        // exceptions in flight when it was opened
   TTextEncoding FEncoding = TTextEncoding::Windows1252;
   std::vector<uint8_t> FBuf;
   size_t FBufPos = 0;
