@@ -3,7 +3,9 @@
 
 namespace kyn::detail {
 
+void ReleaseTreeCopyState();  // fileops.cpp
+
 void Startup_filesys() {}
-void Shutdown_filesys() {}
+void Shutdown_filesys() { ReleaseTreeCopyState(); }
 
 }  // namespace kyn::detail
