@@ -24,18 +24,6 @@ TreeCopy gTree;
 
 constexpr int64_t kBlockSize = 8192;
 
-// Name with a separator at its end (in the caller's style) when it lacks one.
-String WithDelimiter(const String& Name) {
-  if (Name.empty() || IsPathDelimiter(Name.back())) return Name;
-  return Name + PathDelimiterOf(Name);
-}
-
-size_t FolderPartLength(StringView Mask) {
-  for (size_t i = Mask.size(); i-- > 0;)
-    if (IsPathDelimiter(Mask[i])) return i + 1;
-  return DrivePrefixLength(Mask);
-}
-
 // A plain directory: not a link, not hidden, writable, nothing else set.
 bool PlainDirectory(uint32_t Attr) { return Attr == faDirectory; }
 
@@ -120,7 +108,7 @@ int32_t FileCopyFeedBk(const String& Source, const String& Dest, bool CopyAttr,
   uint32_t attr = 0;
   if (GetFileAttr(Dest, attr) && (attr & faDirectory)) {
     const size_t nameAt = FolderPartLength(Source);
-    dest = WithDelimiter(Dest) + Source.substr(nameAt);
+    dest = WithTrailingDelimiter(Dest) + Source.substr(nameAt);
   }
   std::vector<char> buffer(kBlockSize);
   const int64_t size = FileSizeByOpening(Source);
@@ -153,8 +141,8 @@ void CopyFileTree(const String& Source, const String& Dest, bool CopyAttr,
   gTree = TreeCopy{};
   gTree.feedBack = FeedBack;
   gAbort.store(false);
-  const String source = WithDelimiter(Source);
-  const String dest = WithDelimiter(Dest);
+  const String source = WithTrailingDelimiter(Source);
+  const String dest = WithTrailingDelimiter(Dest);
   if (AsciiLowerCase(source) == AsciiLowerCase(dest)) return;
   if (!Source.empty() && PathIsInside(dest, source)) return;
   CopyTree(source, dest, CopyAttr);
@@ -166,7 +154,7 @@ String DelDirTree(const String& Dir) {
   if (Dir.empty()) return {};
   if (IsSystemRoot(Dir)) return Dir;
   if (IsSymLink(Dir)) return EraseFile(Dir) ? String() : Dir;
-  const String dir = WithDelimiter(Dir);
+  const String dir = WithTrailingDelimiter(Dir);
   String result;
   TFileSearch search;
   TSearchRec rec;

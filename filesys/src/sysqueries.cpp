@@ -14,21 +14,16 @@ const char16_t kProbeName[] = u"$%$LO%$.$$$";
 
 char16_t DriveLetter(uint8_t Drive) { return static_cast<char16_t>(u'A' + Drive); }
 
-String WithDelimiter(const String& Name) {
-  if (Name.empty() || IsPathDelimiter(Name.back())) return Name;
-  return Name + PathDelimiterOf(Name);
-}
-
 }  // namespace
 
 bool DirEmpty(const String& Dir) {
   TFileSearch search;
   TSearchRec rec;
-  return !search.FindFirst(WithDelimiter(Dir) + u"*.*", TFindFilter::ffAny, rec);
+  return !search.FindFirst(WithTrailingDelimiter(Dir) + u"*.*", TFindFilter::ffAny, rec);
 }
 
 bool DirIsReadOnly(const String& Dir) {
-  const String probe = WithDelimiter(Dir) + kProbeName;
+  const String probe = WithTrailingDelimiter(Dir) + kProbeName;
   if (!CreateEmptyFile(probe)) return true;
   EraseFileOrRaise(probe);
   return false;

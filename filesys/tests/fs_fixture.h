@@ -11,8 +11,10 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "kyn/platform/string.h"
+#include "kyn/platform/stringlist.h"
 
 namespace kyn::test {
 
@@ -67,6 +69,12 @@ inline std::string MakeXdgHome() {
   return home;
 }
 inline const std::string kXdgHome = MakeXdgHome();
+
+inline std::vector<std::string> Lines(const TStringList& l) {
+  std::vector<std::string> r;
+  for (const String& s : l.Items()) r.push_back(StringToUtf8(s));
+  return r;
+}
 
 inline std::string Bytes(size_t n) {
   std::string s(n, '\0');

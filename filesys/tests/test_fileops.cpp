@@ -22,12 +22,6 @@ using Calls = std::vector<std::pair<int64_t, int64_t>>;
 
 class FileOps : public FsTest {};
 
-std::vector<std::string> Lines(const TStringList& l) {
-  std::vector<std::string> r;
-  for (const String& s : l.Items()) r.push_back(StringToUtf8(s));
-  return r;
-}
-
 }  // namespace
 
 TEST_F(FileOps, CopyReportsEveryBlockAndCopiesTheBytes) {

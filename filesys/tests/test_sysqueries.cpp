@@ -23,12 +23,6 @@ class SysQueries : public FsTest {
   }
 };
 
-std::vector<std::string> Lines(const TStringList& l) {
-  std::vector<std::string> r;
-  for (const String& s : l.Items()) r.push_back(StringToUtf8(s));
-  return r;
-}
-
 }  // namespace
 
 TEST_F(SysQueries, DirEmpty) {

@@ -68,14 +68,6 @@ bool Passes(TFindFilter Filter, uint32_t Attr) {
   return false;
 }
 
-// Position after the folder part of a mask (after its last separator or
-// its drive prefix).
-size_t FolderPartLength(StringView Mask) {
-  for (size_t i = Mask.size(); i-- > 0;)
-    if (IsPathDelimiter(Mask[i])) return i + 1;
-  return DrivePrefixLength(Mask);
-}
-
 // Absolute, lexically normal form of a resolved path (for containment tests).
 std::string AbsoluteReal(const std::string& path) {
   std::string abs = path;

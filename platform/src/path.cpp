@@ -186,6 +186,17 @@ char16_t PathDelimiterOf(StringView Name) {
   return DrivePrefixLength(Name) ? u'\\' : u'/';
 }
 
+size_t FolderPartLength(StringView Name) {
+  for (size_t i = Name.size(); i-- > 0;)
+    if (IsPathDelimiter(Name[i])) return i + 1;
+  return DrivePrefixLength(Name);
+}
+
+String WithTrailingDelimiter(const String& Name) {
+  if (Name.empty() || IsPathDelimiter(Name.back())) return Name;
+  return Name + PathDelimiterOf(Name);
+}
+
 bool HasWildcards(StringView Pattern) {
   return Pattern.find_first_of(u"*?") != StringView::npos;
 }

@@ -65,6 +65,13 @@ inline size_t DrivePrefixLength(StringView Name) {
 // a drive prefix, else "/".
 char16_t PathDelimiterOf(StringView Name);
 
+// Length of the folder part of Name: up to and including its last separator,
+// else its drive prefix.
+size_t FolderPartLength(StringView Name);
+// Name with a separator in the caller's style at its end when it has none
+// (an empty name stays empty).
+String WithTrailingDelimiter(const String& Name);
+
 // Windows wildcard match of a file name, without regard to the case of A-Z:
 // "*" any run of characters, "?" exactly one, and "*.*" every name.
 bool MatchesMask(StringView Name, StringView Pattern);
