@@ -20,7 +20,9 @@ struct TreeCopy {
   int64_t sizeOfCurrentFile = 0;
   TTreeCopyFeedBack feedBack;
 };
-TreeCopy gTree;
+// Never destroyed: module shut-down releases its strings, possibly after the
+// static destructors of this file have run.
+TreeCopy& gTree = *new TreeCopy;
 
 constexpr int64_t kBlockSize = 8192;
 
