@@ -69,18 +69,25 @@ struct Walk {
     if (*feedBack) (*feedBack)(folder, count);
     TFileSearch search;
     TSearchRec rec;
-    for (bool found = search.FindFirst(folder + pattern, TFindFilter::ffAny, rec); found;
-         found = search.FindNext(rec)) {
-      if (rec.Attr & faDirectory) continue;
+    // With a wildcard pattern one pass over the folder finds both the files
+    // and the subdirectories; a plain name is looked up on its own.
+    const bool onePass = SubDirs && HasWildcards(pattern);
+    std::vector<String> subDirs;
+    for (bool found = search.FindFirst(folder + (onePass ? u"*" : pattern), TFindFilter::ffAny, rec, false);
+         found; found = search.FindNext(rec)) {
+      if (onePass && IsRealDirectory(rec.Attr) && !(rec.Attr & faHidden)) subDirs.push_back(rec.Name);
+      if ((rec.Attr & faDirectory) || (onePass && !MatchesMask(rec.Name, pattern))) continue;
       if (list) list->Add(folder + rec.Name);
       ++count;
     }
     if (!SubDirs) return;
-    const char16_t sep = PathDelimiterOf(Mask);
-    for (bool found = search.FindFirst(folder + u"*.*", TFindFilter::ffDirectories, rec); found;
-         found = search.FindNext(rec)) {
-      if (IsRealDirectory(rec.Attr)) Scan(folder + rec.Name + sep + pattern, true);
+    if (!onePass) {
+      for (bool found = search.FindFirst(folder + u"*.*", TFindFilter::ffDirectories, rec, false); found;
+           found = search.FindNext(rec))
+        if (IsRealDirectory(rec.Attr)) subDirs.push_back(rec.Name);
     }
+    const char16_t sep = PathDelimiterOf(Mask);
+    for (const String& dir : subDirs) Scan(folder + dir + sep + pattern, true);
   }
 };
 

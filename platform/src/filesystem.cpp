@@ -34,26 +34,35 @@ std::string NoTrailingSlash(std::string path) {
   return path;
 }
 
-// Fills Rec for the entry at `path` named `name`; false when it is gone.
-bool MakeRec(const std::string& path, const std::string& name, TSearchRec& Rec) {
+// Fills Rec for the entry `path` (relative to the folder `dirfd`, or to the
+// current folder with AT_FDCWD) whose stored name is `name`; false when it
+// is gone.
+bool MakeRec(int dirfd, const std::string& path, String name, TSearchRec& Rec) {
   struct stat st;
-  if (::lstat(path.c_str(), &st) != 0) return false;
+  if (::fstatat(dirfd, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
   uint32_t attr = 0;
   if (S_ISLNK(st.st_mode)) {
     attr |= faSymLink;
     struct stat target;
-    if (::stat(path.c_str(), &target) == 0) st = target;
+    if (::fstatat(dirfd, path.c_str(), &target, 0) == 0) st = target;
     else attr |= faSysFile;  // a link that points nowhere
   }
   if (S_ISDIR(st.st_mode)) attr |= faDirectory;
   else if (S_ISREG(st.st_mode)) attr |= faArchive;
   else if (!S_ISLNK(st.st_mode)) attr |= faSysFile;
   if (!(st.st_mode & S_IWUSR)) attr |= faReadOnly;
-  if (!name.empty() && name[0] == '.') attr |= faHidden;
-  Rec.Name = FileNameFromBytes(name);
+  if (!name.empty() && name[0] == u'.') attr |= faHidden;
+  Rec.Name = std::move(name);
   Rec.Attr = attr;
   Rec.Size = static_cast<int64_t>(st.st_size);
   return true;
+}
+
+// The same for a resolved path, named by its last component.
+bool MakeRec(const std::string& path, TSearchRec& Rec) {
+  const size_t slash = path.find_last_of('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  return MakeRec(AT_FDCWD, path, FileNameFromBytes(name), Rec);
 }
 
 bool Passes(TFindFilter Filter, uint32_t Attr) {
@@ -107,7 +116,16 @@ std::string AbsoluteReal(const std::string& path) {
 
 // ------------------------------------------------------------ search
 
-bool TFileSearch::FindFirst(const String& Mask, TFindFilter Filter, TSearchRec& Rec) {
+TFileSearch::~TFileSearch() { CloseDir(); }
+
+void TFileSearch::CloseDir() {
+  if (FDirHandle >= 0) ::close(FDirHandle);
+  FDirHandle = -1;
+}
+
+bool TFileSearch::FindFirst(const String& Mask, TFindFilter Filter, TSearchRec& Rec, bool Details) {
+  CloseDir();
+  FDetails = Details;
   FNames.clear();
   FNext = 0;
   FFilter = Filter;
@@ -117,18 +135,23 @@ bool TFileSearch::FindFirst(const String& Mask, TFindFilter Filter, TSearchRec& 
   const String folder = Mask.substr(0, folderLen);
   if (DrivePrefixLength(folder) && DriveFolder(folder[0]).empty()) return false;
   FDir = folder.empty() ? std::string() : ResolvePath(folder);
-  if (!HasWildcards(FPattern)) {
-    const std::string path = NoTrailingSlash(ResolvePath(Mask));
-    const size_t slash = path.find_last_of('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    return MakeRec(path, name, Rec) && Passes(Filter, Rec.Attr);
+  if (!HasWildcards(FPattern))
+    return MakeRec(NoTrailingSlash(ResolvePath(Mask)), Rec) && Passes(Filter, Rec.Attr);
+  FDirHandle = ::open(FDir.empty() ? "." : FDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (FDirHandle < 0) return false;
+  // fdopendir takes over the handle it is given: hand it a copy.
+  const int listHandle = ::dup(FDirHandle);
+  DIR* d = listHandle >= 0 ? ::fdopendir(listHandle) : nullptr;
+  if (!d) {
+    if (listHandle >= 0) ::close(listHandle);
+    CloseDir();
+    return false;
   }
-  DIR* d = ::opendir(FDir.empty() ? "." : FDir.c_str());
-  if (!d) return false;
   while (const dirent* e = ::readdir(d)) {
-    const std::string name(e->d_name);
+    std::string name(e->d_name);
     if (name == "." || name == "..") continue;
-    if (MatchesMask(FileNameFromBytes(name), FPattern)) FNames.push_back(name);
+    String text = FileNameFromBytes(name);
+    if (MatchesMask(text, FPattern)) FNames.push_back({std::move(name), std::move(text), e->d_type});
   }
   ::closedir(d);
   std::sort(FNames.begin(), FNames.end());
@@ -137,18 +160,26 @@ bool TFileSearch::FindFirst(const String& Mask, TFindFilter Filter, TSearchRec& 
 
 bool TFileSearch::FindNext(TSearchRec& Rec) {
   while (FNext < FNames.size()) {
-    const std::string& name = FNames[FNext++];
-    if (MakeRec(JoinBytes(FDir, name), name, Rec) && Passes(FFilter, Rec.Attr)) return true;
+    Entry& e = FNames[FNext++];
+    if (!FDetails && (e.type == DT_DIR || e.type == DT_REG || e.type == DT_FIFO || e.type == DT_SOCK ||
+                      e.type == DT_CHR || e.type == DT_BLK)) {
+      Rec.Attr = e.type == DT_DIR ? faDirectory : e.type == DT_REG ? faArchive : faSysFile;
+      if (e.text[0] == u'.') Rec.Attr |= faHidden;
+      Rec.Name = std::move(e.text);
+      Rec.Size = 0;
+      if (Passes(FFilter, Rec.Attr)) return true;
+      continue;
+    }
+    if (MakeRec(FDirHandle, e.bytes, std::move(e.text), Rec) && Passes(FFilter, Rec.Attr)) return true;
   }
+  CloseDir();
   return false;
 }
 
 bool GetFileAttr(const String& FileName, uint32_t& Attr) {
   const std::string path = NoTrailingSlash(ResolvePath(FileName));
-  if (path.empty()) return false;
-  const size_t slash = path.find_last_of('/');
   TSearchRec rec;
-  if (!MakeRec(path, slash == std::string::npos ? path : path.substr(slash + 1), rec)) return false;
+  if (path.empty() || !MakeRec(path, rec)) return false;
   Attr = rec.Attr;
   return true;
 }

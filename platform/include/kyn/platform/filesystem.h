@@ -51,15 +51,29 @@ class TFileSearch {
   TFileSearch() = default;
   TFileSearch(const TFileSearch&) = delete;
   TFileSearch& operator=(const TFileSearch&) = delete;
-  // False when nothing matches (or the folder cannot be read).
-  bool FindFirst(const String& Mask, TFindFilter Filter, TSearchRec& Rec);
+  ~TFileSearch();
+  // False when nothing matches (or the folder cannot be read). With
+  // Details off, a pattern search takes the kind of each entry from the
+  // folder listing where it can, without asking for the entry itself: Size is
+  // then 0, faReadOnly is not reported and an entry removed meanwhile may
+  // still be delivered. Links are always looked at.
+  bool FindFirst(const String& Mask, TFindFilter Filter, TSearchRec& Rec, bool Details = true);
   bool FindNext(TSearchRec& Rec);
 
  private:
+  void CloseDir();
   std::string FDir;
+  int FDirHandle = -1;  // the folder, for looking entries up by name alone
   String FPattern;
   TFindFilter FFilter = TFindFilter::ffAny;
-  std::vector<std::string> FNames;
+  struct Entry {
+    std::string bytes;
+    String text;
+    unsigned char type;  // dirent d_type
+    bool operator<(const Entry& o) const { return bytes < o.bytes; }
+  };
+  std::vector<Entry> FNames;
+  bool FDetails = true;
   size_t FNext = 0;
 };
 
