@@ -45,6 +45,8 @@ void CopyTree(const String& Source, const String& Dest, bool CopyAttr) {
        found && !gAbort.load(); found = search.FindNext(rec)) {
     if (rec.Attr & faSymLink) {
       CopySymLink(Source + rec.Name, Dest + rec.Name);
+    } else if (IsSymLink(Dest + rec.Name)) {
+      continue;  // writing through a link could leave the destination tree
     } else if (rec.Attr & faDirectory) {
       CopyTree(Source + rec.Name + PathDelimiterOf(Source), Dest + rec.Name + sep, CopyAttr);
     } else if (rec.Attr & faArchive) {

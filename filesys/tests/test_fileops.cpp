@@ -132,6 +132,19 @@ TEST_F(FileOps, CopyFileTreeRefusesToCopyIntoItself) {
   EXPECT_FALSE(Exists("SRC"));
 }
 
+TEST_F(FileOps, CopyFileTreeNeverWritesThroughLinksInTheDestination) {
+  Put("src/sub/a.txt", "new");
+  Put("src/b.txt", "new");
+  Put("outside/a.txt", "old");
+  Put("outside/b.txt", "old");
+  Dir("dst");
+  fs::create_directory_symlink(P("outside"), P("dst/sub"));
+  fs::create_symlink(P("outside/b.txt"), P("dst/b.txt"));
+  CopyFileTree(N("src"), N("dst"), false);
+  EXPECT_EQ(Slurp("outside/a.txt"), "old");
+  EXPECT_EQ(Slurp("outside/b.txt"), "old");
+}
+
 TEST_F(FileOps, DelDirTreeDeletesTreesButNotLinkTargets) {
   Put("t/a", "1");
   Put("t/.hidden", "2");

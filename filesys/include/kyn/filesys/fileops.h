@@ -63,7 +63,9 @@ int32_t FileCopyFeedBk(const String& Source, const String& Dest, bool CopyAttr,
 // stored names. Files that fail to copy are skipped; an EInOutError of a
 // single copy ends the tree copy and propagates. The callback sees every
 // block callback of every file with the file's destination name and the
-// number of files started so far, then once more the file's totals. Nothing
+// number of files started so far, then once more the file's totals. An entry
+// whose destination is already a symbolic link is skipped, so that nothing is
+// written through a link out of the destination tree. Nothing
 // is copied when Source and Dest name the same folder (ASCII case aside) or
 // when Dest is Source or lies inside it (which would copy itself forever).
 // Only one tree copy may run at a time in a process.
