@@ -193,10 +193,11 @@ int32_t MoveToRecycleBin(const String& Mask) {
 }
 
 void SetAllFilenameCase(const String& Mask, bool Upper) {
-  const String mask = AsciiLowerCase(Mask);
-  const size_t folderLen = FolderPartLength(mask);
-  const String folder = mask.substr(0, folderLen);
-  const String pattern = mask.substr(folderLen);
+  // Only the entries' own names change: the folder stays the one the mask
+  // names (on a case-sensitive system folding it could name another folder).
+  const size_t folderLen = FolderPartLength(Mask);
+  const String folder = StoredCasePath(Mask.substr(0, folderLen));
+  const String pattern = Mask.substr(folderLen);
   const auto fold = [Upper](const String& s) {
     String r = s;
     for (char16_t& c : r) c = Upper ? AsciiUpper(c) : AsciiLower(c);
@@ -206,11 +207,12 @@ void SetAllFilenameCase(const String& Mask, bool Upper) {
   std::vector<TSearchRec> entries;
   TFileSearch search;
   TSearchRec rec;
-  for (bool found = search.FindFirst(mask, TFindFilter::ffAny, rec); found; found = search.FindNext(rec))
+  for (bool found = search.FindFirst(folder + pattern, TFindFilter::ffAny, rec); found;
+       found = search.FindNext(rec))
     entries.push_back(rec);
-  const char16_t sep = PathDelimiterOf(mask);
+  const char16_t sep = PathDelimiterOf(Mask);
   for (const TSearchRec& e : entries) {
-    const String newName = fold(folder + e.Name);
+    const String newName = folder + fold(e.Name);
     RenameEntry(folder + e.Name, newName);
     if (PlainDirectory(e.Attr)) SetAllFilenameCase(newName + sep + pattern, Upper);
   }

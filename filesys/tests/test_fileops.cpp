@@ -212,12 +212,20 @@ TEST_F(FileOps, SetAllFilenameCaseRenamesTheWholeTree) {
   EXPECT_EQ(Slurp("Tree/sub/mixed.txt"), "m");
 }
 
-TEST_F(FileOps, SetAllFilenameCaseNeverOverwrites) {
+TEST_F(FileOps, SetAllFilenameCaseNeverOverwritesOrMovesEntries) {
   Put("d/a", "lower");
   Put("d/A", "upper");
   EXPECT_THROW(SetAllFilenameCase(N("d/a"), true), EInOutError);
   EXPECT_EQ(Slurp("d/A"), "upper");
   EXPECT_EQ(Slurp("d/a"), "lower");
+  // Folders whose names differ only in case: entries stay in their folder.
+  Put("x/file", "x");
+  Put("X/other", "X");
+  SetAllFilenameCase(N("x/*.*"), true);
+  EXPECT_EQ(Slurp("x/FILE"), "x");
+  EXPECT_FALSE(Exists("X/FILE"));
+  SetAllFilenameCase(N("X/*.*"), true);
+  EXPECT_EQ(Slurp("X/OTHER"), "X");
 }
 
 TEST_F(FileOps, ScanReturnsStoredNamesInTheCallersStyle) {

@@ -91,7 +91,9 @@ int32_t DeleteFiles(const String& Mask);
 int32_t MoveToRecycleBin(const String& Mask);
 
 // Renames every entry matching Mask, and the matching subdirectories'
-// contents recursively, to upper (Upper) or lower case of A-Z. A failed
+// contents recursively, to upper (Upper) or lower case of A-Z. Each entry
+// keeps its folder: only its own name changes (folding the folder part too
+// could name another folder where names differ only in case). A failed
 // rename raises EInOutError; one that would replace a different existing
 // entry (both "a" and "A" exist) fails instead of overwriting it.
 void SetAllFilenameCase(const String& Mask, bool Upper);
