@@ -23,6 +23,7 @@ configure_package_config_file(cmake/kynbasepackConfig.cmake.in
 write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/kynbasepackConfigVersion.cmake
   COMPATIBILITY SameMajorVersion)
 install(FILES
+  ${PROJECT_SOURCE_DIR}/cmake/FindGIO.cmake
   ${CMAKE_CURRENT_BINARY_DIR}/kynbasepackConfig.cmake
   ${CMAKE_CURRENT_BINARY_DIR}/kynbasepackConfigVersion.cmake
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/kynbasepack)

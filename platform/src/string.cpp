@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "kyn/platform/path.h"
+
 namespace kyn {
 
 namespace {
@@ -39,6 +41,29 @@ void AppendUtf16(String& out, char32_t cp) {
     out += static_cast<char16_t>(0xD800 + (cp >> 10));
     out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
   }
+}
+
+// Length of the valid UTF-8 sequence at s[i], 0 when it is not valid.
+size_t ValidSequence(std::string_view s, size_t i, char32_t& cp) {
+  const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char c = b(i);
+  if (c < 0x80) {
+    cp = c;
+    return 1;
+  }
+  size_t n;
+  char32_t min;
+  if (c >= 0xC2 && c <= 0xDF) { n = 2; cp = c & 0x1F; min = 0x80; }
+  else if (c >= 0xE0 && c <= 0xEF) { n = 3; cp = c & 0x0F; min = 0x800; }
+  else if (c >= 0xF0 && c <= 0xF4) { n = 4; cp = c & 0x07; min = 0x10000; }
+  else return 0;
+  if (i + n > s.size()) return 0;
+  for (size_t k = 1; k < n; ++k) {
+    if ((b(i + k) & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (b(i + k) & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return n;
 }
 
 }  // namespace
@@ -122,6 +147,45 @@ AnsiString StringToAnsi(StringView s, char replacement) {
     out[i] = b < 0 ? replacement : static_cast<char>(b);
   }
   return out;
+}
+
+// File names (declared in path.h): bytes that are not UTF-8 travel as lone
+// surrogates U+DC80..U+DCFF.
+String FileNameFromBytes(std::string_view Bytes) {
+  String r;
+  r.reserve(Bytes.size());
+  for (size_t i = 0; i < Bytes.size();) {
+    char32_t cp = 0;
+    const size_t n = ValidSequence(Bytes, i, cp);
+    if (n == 0) {
+      r += static_cast<char16_t>(0xDC00 + static_cast<unsigned char>(Bytes[i]));
+      ++i;
+      continue;
+    }
+    AppendUtf16(r, cp);
+    i += n;
+  }
+  return r;
+}
+
+std::string FileNameToBytes(StringView Name) {
+  std::string r;
+  r.reserve(Name.size());
+  for (size_t i = 0; i < Name.size(); ++i) {
+    const char16_t c = Name[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < Name.size() && Name[i + 1] >= 0xDC00 &&
+        Name[i + 1] <= 0xDFFF) {
+      AppendUtf8(r, 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (Name[i + 1] - 0xDC00));
+      ++i;
+    } else if (c >= 0xDC80 && c <= 0xDCFF) {
+      r += static_cast<char>(c - 0xDC00);  // an undecodable byte of a stored name
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      AppendUtf8(r, 0xFFFD);
+    } else {
+      AppendUtf8(r, c);
+    }
+  }
+  return r;
 }
 
 }  // namespace kyn

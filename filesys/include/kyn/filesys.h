@@ -2,3 +2,5 @@
 #pragma once
 
 #include "kyn/kynbase.h"
+#include "kyn/filesys/fileops.h"
+#include "kyn/filesys/sysqueries.h"

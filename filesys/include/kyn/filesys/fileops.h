@@ -1,0 +1,117 @@
+// File and directory operations: copies with progress and a global abort
+// switch, tree deletion, deleting and recycling groups of files, renaming to
+// one letter case, and walks that list, count or find files.
+//
+// Names are Windows-style or POSIX paths as the path layer accepts them
+// (kyn/platform/path.h): "\" and "/" separate, drive letters map to folders,
+// and each component matches without regard to case when no entry of the
+// exact name exists. Names the functions return spell every existing
+// component as it is stored on disk and keep the caller's separators.
+//
+// Symbolic links are never followed by a walk: a link to a directory is
+// neither descended into (scans, counts, searches, case renaming) nor
+// emptied (DelDirTree removes the link itself); CopyFileTree recreates a link
+// as a link with the same target text. Devices, pipes and sockets carry the
+// system attribute: copies skip them.
+//
+// Sizes are 64-bit throughout, so files of 2 GiB and more report correctly.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "kyn/platform/string.h"
+#include "kyn/platform/stringlist.h"
+
+namespace kyn {
+
+class TObject;
+
+using TFileCopyFeedBack = std::function<void(int64_t BytesCopied, int64_t SizeOfFile)>;
+using TTreeCopyFeedBack = std::function<void(int64_t BytesCopied, int64_t SizeOfCurrentFile,
+                                             const String& NameOfCurrentFile,
+                                             int32_t NrOfFilesCopiedSoFar)>;
+using TScanFilesFeedback = std::function<void(const String& CurrentDir, int32_t Count)>;
+// For callers; no operation here calls them.
+using TNumericFeedback = std::function<void(TObject* Sender, double num)>;
+using TStringFeedback = std::function<void(TObject* Sender, const String& msg)>;
+
+// Asks the running copy to stop after its current block (and a tree copy
+// before its next entry). Safe to call from a callback or another thread.
+void AbortAnyFileCopying();
+// True while an abort asked for has not been cleared by the next copy.
+bool FileCopyingAborted();
+
+// Copies Source to Dest in blocks of 8192 bytes. When Dest is an existing
+// directory the copy goes into it under the source's name. The callback (if
+// any) sees (0, size) before the copy, (bytes copied before the block, size)
+// for every block read, and (total, size) at the end. Status: 0 success (also
+// after an abort, which leaves the partial destination), -1 the source could
+// not be opened for reading, -2 the destination could not be created, -3 a
+// write failed, -4 a read failed. The source is opened before the
+// destination is created, so a source that cannot be opened leaves an
+// existing destination untouched; a destination that is the source file
+// itself is refused with -2. The destination gets the source's time stamps
+// and, with CopyAttr, its permission bits with the owner's write permission
+// added. A source that cannot be opened at all raises EInOutError before
+// anything else happens.
+int32_t FileCopyFeedBk(const String& Source, const String& Dest, bool CopyAttr,
+                       const TFileCopyFeedBack& FeedBack = nullptr);
+
+// Copies the directory tree Source into Dest (created with its parents, also
+// when Source is empty or missing), depth first, in the byte order of the
+// stored names. Files that fail to copy are skipped; an EInOutError of a
+// single copy ends the tree copy and propagates. The callback sees every
+// block callback of every file with the file's destination name and the
+// number of files started so far, then once more the file's totals. An entry
+// whose destination is already a symbolic link is skipped, so that nothing is
+// written through a link out of the destination tree. Nothing
+// is copied when Source and Dest name the same folder (ASCII case aside) or
+// when Dest is Source or lies inside it (which would copy itself forever).
+// Only one tree copy may run at a time in a process.
+void CopyFileTree(const String& Source, const String& Dest, bool CopyAttr,
+                  const TTreeCopyFeedBack& FeedBack = nullptr);
+// Destination name of the file the running (or last) tree copy started.
+String CurrentTreeCopyTarget();
+
+// Deletes a directory tree. Returns "" on success, else the first file or
+// directory that could not be deleted (deletion stops there; what was
+// deleted stays deleted). A file without owner write permission cannot be
+// deleted. An empty name deletes nothing and returns "". The root directory
+// of the system (also through a drive or a link) is refused: nothing is
+// deleted and the result is Dir itself. A Dir that is a symbolic link is
+// removed as a link; its target stays.
+String DelDirTree(const String& Dir);
+
+// Deletes the files (not directories, not names beginning with ".") that
+// match Mask; returns how many were deleted.
+int32_t DeleteFiles(const String& Mask);
+// Moves the matching files (as DeleteFiles chooses them) to the freedesktop
+// trash of the user (GIO); returns how many moved. No length limit applies.
+int32_t MoveToRecycleBin(const String& Mask);
+
+// Renames every entry matching Mask, and the matching subdirectories'
+// contents recursively, to upper (Upper) or lower case of A-Z. Each entry
+// keeps its folder: only its own name changes (folding the folder part too
+// could name another folder where names differ only in case). A failed
+// rename raises EInOutError; one that would replace a different existing
+// entry (both "a" and "A" exist) fails instead of overwriting it.
+void SetAllFilenameCase(const String& Mask, bool Upper);
+
+// Appends the files matching Mask (folder part + stored name) to List; with
+// SubDirs, the walk continues into every subdirectory that is not hidden,
+// with the same pattern, files before subdirectories. The callback gets each
+// folder part with the running count. A null List does nothing.
+void ScanFilesToStrList(const String& Mask, bool SubDirs, TStringList* List,
+                        const TScanFilesFeedback& FeedBack = nullptr);
+int32_t CountFiles(const String& Mask, bool SubDirs, const TScanFilesFeedback& FeedBack = nullptr);
+// The first regular file matching FileName (a path ending in a name or a
+// pattern), searching the folder and then its plain subdirectories depth
+// first; "" when none.
+String FileDetect(const String& FileName);
+// Size of the first entry matching FileName (wildcards allowed), -1 if none.
+int64_t GetFileSize(const String& FileName);
+// True when the name is an existing directory (or a link to one).
+bool DirExists(const String& Dir);
+
+}  // namespace kyn

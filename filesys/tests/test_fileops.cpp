@@ -1,0 +1,279 @@
+// Copies with progress and abort, tree copy and deletion, group deletes,
+// the trash, case renaming, scans and searches.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <utility>
+#include <vector>
+
+#include "fs_fixture.h"
+#include "kyn/filesys.h"
+#include "kyn/platform/exceptions.h"
+#include "kyn/platform/path.h"
+
+using namespace kyn;
+using namespace kyn::test;
+
+namespace {
+
+using Calls = std::vector<std::pair<int64_t, int64_t>>;
+
+class FileOps : public FsTest {};
+
+}  // namespace
+
+TEST_F(FileOps, CopyReportsEveryBlockAndCopiesTheBytes) {
+  struct Case {
+    size_t size;
+    Calls calls;
+  };
+  const Case cases[] = {
+      {20000, {{0, 20000}, {0, 20000}, {8192, 20000}, {16384, 20000}, {20000, 20000}}},
+      {8192, {{0, 8192}, {0, 8192}, {8192, 8192}, {8192, 8192}}},
+      {0, {{0, 0}, {0, 0}, {0, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    Put("src", Bytes(c.size));
+    Calls calls;
+    EXPECT_EQ(FileCopyFeedBk(N("src"), N("dst"), false,
+                             [&](int64_t done, int64_t size) { calls.emplace_back(done, size); }),
+              0);
+    EXPECT_EQ(calls, c.calls);
+    EXPECT_EQ(Slurp("dst"), Bytes(c.size));
+  }
+}
+
+TEST_F(FileOps, CopyIntoADirectoryKeepsTheSourceNameAndStamps) {
+  Put("a/Report.TXT", "data");
+  Dir("out");
+  struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, P("a/Report.TXT").c_str(), old, 0), 0);
+  chmod(P("a/Report.TXT").c_str(), 0444);
+  // Windows-style names on a drive mapped to the folder, in another case.
+  MapDrive(u'K', Utf8ToString(root_));
+  EXPECT_EQ(FileCopyFeedBk(u"k:\\A\\Report.TXT", u"K:\\OUT", true), 0);
+  MapDrive(u'K', u"");
+  struct stat st;
+  ASSERT_EQ(stat(P("out/Report.TXT").c_str(), &st), 0);
+  EXPECT_EQ(Slurp("out/Report.TXT"), "data");
+  EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);
+  EXPECT_EQ(st.st_mode & 0777, 0644u) << "attributes copied without read-only";
+}
+
+TEST_F(FileOps, AbortInTheFirstBlockLeavesOneBlock) {
+  Put("big", Bytes(100000));
+  int calls = 0;
+  const int32_t status = FileCopyFeedBk(N("big"), N("part"), false, [&](int64_t, int64_t) {
+    if (++calls == 2) AbortAnyFileCopying();
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(calls, 3);
+  EXPECT_TRUE(FileCopyingAborted());
+  EXPECT_EQ(Slurp("part"), Bytes(8192));
+  // The next copy clears the flag.
+  EXPECT_EQ(FileCopyFeedBk(N("big"), N("part"), false), 0);
+  EXPECT_FALSE(FileCopyingAborted());
+  EXPECT_EQ(Slurp("part"), Bytes(100000));
+}
+
+TEST_F(FileOps, FailingCopiesKeepTheDestination) {
+  Put("dst", "precious");
+  Put("src", "new");
+  // Missing source: an I/O error before anything else.
+  EXPECT_THROW(FileCopyFeedBk(N("missing"), N("dst"), false), EInOutError);
+  EXPECT_EQ(Slurp("dst"), "precious");
+  // The destination is the source itself (also through another spelling).
+  EXPECT_EQ(FileCopyFeedBk(N("dst"), N("DST"), false), -2);
+  EXPECT_EQ(FileCopyFeedBk(N("dst"), Utf8ToString(root_ + "/./dst"), false), -2);
+  EXPECT_EQ(Slurp("dst"), "precious");
+  // The destination folder does not exist.
+  Calls calls;
+  EXPECT_EQ(FileCopyFeedBk(N("src"), N("no/such/dst"), false,
+                           [&](int64_t done, int64_t size) { calls.emplace_back(done, size); }),
+            -2);
+  EXPECT_EQ(calls, (Calls{{0, 3}, {0, 3}}));
+}
+
+TEST_F(FileOps, CopyFileTreeCopiesFilesFoldersAndLinks) {
+  Put("src/a.txt", "A");
+  Put("src/sub/b.txt", Bytes(9000));
+  Dir("src/empty");
+  Put("outside/secret", "S");
+  fs::create_directory_symlink(P("outside"), P("src/link"));
+  std::vector<std::string> seen;
+  CopyFileTree(Utf8ToString(root_ + "\\src"), Utf8ToString(root_ + "\\copy"), false,
+               [&](int64_t done, int64_t size, const String& name, int32_t n) {
+                 seen.push_back(StringToUtf8(name) + " " + std::to_string(done) + "/" +
+                                std::to_string(size) + " #" + std::to_string(n));
+               });
+  EXPECT_EQ(Slurp("copy/a.txt"), "A");
+  EXPECT_EQ(Slurp("copy/sub/b.txt"), Bytes(9000));
+  EXPECT_TRUE(fs::is_directory(P("copy/empty")));
+  ASSERT_TRUE(fs::is_symlink(P("copy/link")));
+  EXPECT_EQ(fs::read_symlink(P("copy/link")), P("outside"));
+  const std::string a = root_ + "\\copy\\a.txt", b = root_ + "\\copy\\sub\\b.txt";
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      a + " 0/1 #1", a + " 0/1 #1", a + " 1/1 #1", a + " 1/1 #1",
+                      b + " 0/9000 #2", b + " 0/9000 #2", b + " 8192/9000 #2", b + " 9000/9000 #2",
+                      b + " 9000/9000 #2"}));
+  EXPECT_EQ(StringToUtf8(CurrentTreeCopyTarget()), b);
+}
+
+TEST_F(FileOps, CopyFileTreeRefusesToCopyIntoItself) {
+  Put("src/a.txt", "A");
+  CopyFileTree(N("src"), N("SRC"), false);  // the same folder, other case
+  CopyFileTree(N("src"), N("src/inner/deeper"), false);
+  fs::create_directory_symlink(P("src"), P("alias"));
+  CopyFileTree(N("src"), N("alias/x"), false);
+  EXPECT_EQ(std::distance(fs::directory_iterator(P("src")), fs::directory_iterator()), 1);
+  EXPECT_FALSE(Exists("SRC"));
+}
+
+TEST_F(FileOps, CopyFileTreeNeverWritesThroughLinksInTheDestination) {
+  Put("src/sub/a.txt", "new");
+  Put("src/b.txt", "new");
+  Put("outside/a.txt", "old");
+  Put("outside/b.txt", "old");
+  Dir("dst");
+  fs::create_directory_symlink(P("outside"), P("dst/sub"));
+  fs::create_symlink(P("outside/b.txt"), P("dst/b.txt"));
+  CopyFileTree(N("src"), N("dst"), false);
+  EXPECT_EQ(Slurp("outside/a.txt"), "old");
+  EXPECT_EQ(Slurp("outside/b.txt"), "old");
+}
+
+TEST_F(FileOps, DelDirTreeDeletesTreesButNotLinkTargets) {
+  Put("t/a", "1");
+  Put("t/.hidden", "2");
+  Put("t/sub/deep/c", "3");
+  Put("keep/file", "4");
+  fs::create_directory_symlink(P("keep"), P("t/sub/link"));
+  fs::create_directory_symlink(P("keep"), P("dirlink"));
+  EXPECT_EQ(DelDirTree(N("t")), u"");
+  EXPECT_FALSE(Exists("t"));
+  EXPECT_EQ(DelDirTree(N("dirlink")), u"");
+  EXPECT_FALSE(Exists("dirlink"));
+  EXPECT_EQ(Slurp("keep/file"), "4");
+}
+
+TEST_F(FileOps, DelDirTreeStopsAtAReadOnlyFile) {
+  Put("t/a/ro", "1");
+  Put("t/b/c", "2");
+  chmod(P("t/a/ro").c_str(), 0444);
+  EXPECT_EQ(StringToUtf8(DelDirTree(Utf8ToString(root_ + "\\T"))), root_ + "\\t\\a\\ro");
+  EXPECT_TRUE(Exists("t/a/ro"));
+  EXPECT_TRUE(Exists("t/b/c")) << "deletion stops at the first failure";
+}
+
+TEST_F(FileOps, DelDirTreeRefusesTheRoot) {
+  for (const char16_t* root : {u"/", u"C:\\", u"//", u"/tmp/..", u""}) {
+    SCOPED_TRACE(StringToUtf8(root));
+    EXPECT_EQ(DelDirTree(root), root);
+  }
+  EXPECT_TRUE(fs::exists("/tmp"));
+}
+
+TEST_F(FileOps, DeleteFilesSkipsFoldersAndDotNames) {
+  Put("d/a.txt", "");
+  Put("d/b.dat", "");
+  Put("d/.dot", "");
+  Dir("d/sub.txt");
+  EXPECT_EQ(DeleteFiles(Utf8ToString(root_ + "\\D\\*.*")), 2);
+  EXPECT_TRUE(Exists("d/.dot"));
+  EXPECT_TRUE(Exists("d/sub.txt"));
+  EXPECT_FALSE(Exists("d/a.txt"));
+  EXPECT_EQ(DeleteFiles(N("d/*.txt")), 0);
+}
+
+TEST_F(FileOps, MoveToRecycleBinUsesTheUserTrash) {
+  Put("d/one.log", "1");
+  Put("d/two.LOG", "2");
+  Put("d/keep.txt", "3");
+  EXPECT_EQ(MoveToRecycleBin(N("d/*.log")), 2);
+  EXPECT_FALSE(Exists("d/one.log"));
+  EXPECT_TRUE(Exists("d/keep.txt"));
+  const std::string trash = kXdgHome + "/data/Trash/files/";
+  EXPECT_TRUE(fs::exists(trash + "one.log"));
+  EXPECT_TRUE(fs::exists(trash + "two.LOG"));
+}
+
+TEST_F(FileOps, SetAllFilenameCaseRenamesTheWholeTree) {
+  Put("Tree/Sub/Mixed.Txt", "m");
+  Put("Tree/top.dat", "t");
+  SetAllFilenameCase(N("tree/*.*"), true);
+  EXPECT_EQ(Slurp("Tree/SUB/MIXED.TXT"), "m");
+  EXPECT_EQ(Slurp("Tree/TOP.DAT"), "t");
+  SetAllFilenameCase(N("Tree/*.TXT"), false);  // only matching entries change
+  EXPECT_TRUE(Exists("Tree/SUB/MIXED.TXT"));
+  SetAllFilenameCase(N("tree/*.*"), false);
+  EXPECT_EQ(Slurp("Tree/sub/mixed.txt"), "m");
+}
+
+TEST_F(FileOps, SetAllFilenameCaseNeverOverwritesOrMovesEntries) {
+  Put("d/a", "lower");
+  Put("d/A", "upper");
+  EXPECT_THROW(SetAllFilenameCase(N("d/a"), true), EInOutError);
+  EXPECT_EQ(Slurp("d/A"), "upper");
+  EXPECT_EQ(Slurp("d/a"), "lower");
+  // Folders whose names differ only in case: entries stay in their folder.
+  Put("x/file", "x");
+  Put("X/other", "X");
+  SetAllFilenameCase(N("x/*.*"), true);
+  EXPECT_EQ(Slurp("x/FILE"), "x");
+  EXPECT_FALSE(Exists("X/FILE"));
+  SetAllFilenameCase(N("X/*.*"), true);
+  EXPECT_EQ(Slurp("X/OTHER"), "X");
+}
+
+TEST_F(FileOps, ScanReturnsStoredNamesInTheCallersStyle) {
+  Put("Data/readme.txt", "");
+  Put("Data/Notes.TXT", "");
+  Put("Data/other.dat", "");
+  Put("Data/Sub/deep.txt", "");
+  Put("Data/.hid/x.txt", "");
+  Put("elsewhere/out.txt", "");
+  fs::create_directory_symlink(P("elsewhere"), P("Data/link"));
+  MapDrive(u'K', Utf8ToString(root_));
+  TStringList list;
+  list.Add(u"kept");
+  std::vector<std::string> folders;
+  ScanFilesToStrList(u"k:\\data\\*.txt", true, &list, [&](const String& dir, int32_t n) {
+    folders.push_back(StringToUtf8(dir) + " " + std::to_string(n));
+  });
+  EXPECT_EQ(Lines(list), (std::vector<std::string>{"kept", "K:\\Data\\Notes.TXT", "K:\\Data\\readme.txt",
+                                                    "K:\\Data\\Sub\\deep.txt"}));
+  EXPECT_EQ(folders, (std::vector<std::string>{"K:\\Data\\ 0", "K:\\Data\\Sub\\ 2"}));
+  EXPECT_EQ(CountFiles(u"K:/DATA/*.*", true), 4);
+  EXPECT_EQ(CountFiles(u"K:/DATA/*.*", false), 3);
+  MapDrive(u'K', u"");
+  list.Clear();
+  ScanFilesToStrList(N("DATA/SUB/*"), false, &list);
+  EXPECT_EQ(Lines(list), std::vector<std::string>{P("Data/Sub/deep.txt")});
+  ScanFilesToStrList(N("data/*.txt"), true, nullptr);  // no list: nothing happens
+}
+
+TEST_F(FileOps, FileDetectSearchesDepthFirst) {
+  Put("d/b/x/target.bin", "1");
+  Put("d/c/target.bin", "2");
+  Put("d/.h/target.bin", "3");
+  EXPECT_EQ(StringToUtf8(FileDetect(N("D/TARGET.BIN"))), P("d/b/x/target.bin"));
+  EXPECT_EQ(StringToUtf8(FileDetect(N("d/c/*.bin"))), P("d/c/target.bin"));
+  EXPECT_EQ(FileDetect(N("d/nothing.bin")), u"");
+}
+
+TEST_F(FileOps, SizesAndDirectoryTests) {
+  Put("f.txt", "12345");
+  Dir("sub");
+  // A sparse file beyond 32 bits.
+  ASSERT_EQ(truncate((Put("big", ""), P("big")).c_str(), 5LL << 30), 0);
+  EXPECT_EQ(GetFileSize(N("F.TXT")), 5);
+  EXPECT_EQ(GetFileSize(N("f.*")), 5);
+  EXPECT_EQ(GetFileSize(N("big")), 5LL << 30);
+  EXPECT_EQ(GetFileSize(N("none")), -1);
+  EXPECT_TRUE(DirExists(N("SUB")));
+  EXPECT_TRUE(DirExists(N("sub\\")));
+  for (const String& name : {String(), N("f.txt"), N("missing")}) EXPECT_FALSE(DirExists(name));
+}

@@ -1,0 +1,348 @@
+// File-system subcommands: copy (with a progress bar on a terminal and
+// Ctrl-C to stop), ls, count, find, du, rmtree, trash, and the drive and
+// system queries drives, free, sysdirs, env, assoc. Names may be Windows
+// style ("C:\data\*.txt") or POSIX paths.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "cli.h"
+#include "kyn/filesys.h"
+#include "kyn/platform/exceptions.h"
+#include "kyn/platform/filesystem.h"
+#include "kyn/platform/path.h"
+
+namespace {
+
+using kyn::cli::Failure;
+using kyn::cli::U16;
+using kyn::cli::U8;
+using kyn::cli::UsageError;
+using Clock = std::chrono::steady_clock;
+
+std::string HumanBytes(double bytes) {
+  const char* units[] = {"B", "KiB", "MiB", "GiB", "TiB"};
+  int u = 0;
+  while (bytes >= 1024 && u < 4) {
+    bytes /= 1024;
+    ++u;
+  }
+  char buf[32];
+  std::snprintf(buf, sizeof buf, u == 0 ? "%.0f %s" : "%.1f %s", bytes, units[u]);
+  return buf;
+}
+
+// Progress of a copy: a bar on standard error when it is a terminal.
+class Progress {
+ public:
+  explicit Progress(bool tree) : tree_(tree), show_(isatty(STDERR_FILENO) != 0) {}
+
+  // Called with the bytes done of the current file and the files started.
+  void Update(int64_t fileDone, int64_t fileSize, int32_t files) {
+    if (files != files_) {
+      finished_ += lastFileDone_;
+      files_ = files;
+    }
+    lastFileDone_ = fileDone;
+    fileSize_ = fileSize;
+    if (!show_) return;
+    const auto now = Clock::now();
+    if (now - lastDraw_ < std::chrono::milliseconds(100)) return;
+    lastDraw_ = now;
+    Draw();
+  }
+  int64_t Bytes() const { return finished_ + lastFileDone_; }
+  int32_t Files() const { return files_; }
+  void End() {
+    if (show_) {
+      Draw();
+      std::fputc('\n', stderr);
+    }
+  }
+
+ private:
+  void Draw() const {
+    const double secs = std::chrono::duration<double>(Clock::now() - start_).count();
+    const double rate = secs > 0 ? static_cast<double>(Bytes()) / secs : 0;
+    const int pct = fileSize_ > 0 ? static_cast<int>(100 * lastFileDone_ / fileSize_) : 100;
+    std::string bar(20, ' ');
+    for (int i = 0; i < pct / 5; ++i) bar[static_cast<size_t>(i)] = '#';
+    std::fprintf(stderr, "\r[%s] %3d%%  %s", bar.c_str(), pct, HumanBytes(static_cast<double>(Bytes())).c_str());
+    if (tree_) std::fprintf(stderr, "  %d files", files_);
+    std::fprintf(stderr, "  %s/s   ", HumanBytes(rate).c_str());
+    std::fflush(stderr);
+  }
+
+  bool tree_, show_;
+  int32_t files_ = 0;
+  int64_t finished_ = 0, lastFileDone_ = 0, fileSize_ = 0;
+  Clock::time_point start_ = Clock::now(), lastDraw_{};
+};
+
+extern "C" void OnInterrupt(int) { kyn::AbortAnyFileCopying(); }
+
+// Ctrl-C asks the running copy to stop while this object lives.
+class InterruptStopsCopy {
+ public:
+  InterruptStopsCopy() {
+    struct sigaction sa {};
+    sa.sa_handler = OnInterrupt;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, &old_);
+  }
+  ~InterruptStopsCopy() { sigaction(SIGINT, &old_, nullptr); }
+
+ private:
+  struct sigaction old_ {};
+};
+
+const char* CopyStatusText(int32_t status) {
+  switch (status) {
+    case -1: return "cannot open the source for reading";
+    case -2: return "cannot create the destination";
+    case -3: return "write error";
+    case -4: return "read error";
+  }
+  return "failed";
+}
+
+void Copy(const std::string& src, const std::string& dst, bool tree, bool attrs) {
+  Progress progress(tree);
+  int32_t status = 0;
+  {
+    InterruptStopsCopy guard;
+    try {
+      if (tree) {
+        if (!kyn::DirExists(U16(src))) throw Failure("copy: cannot read folder '" + src + "'", 2);
+        if (kyn::PathIsInside(U16(dst), U16(src)))
+          throw UsageError("copy: the destination '" + dst + "' lies inside the source");
+        kyn::CopyFileTree(U16(src), U16(dst), attrs,
+                          [&](int64_t done, int64_t size, const kyn::String&, int32_t files) {
+                            progress.Update(done, size, files);
+                          });
+      } else {
+        const kyn::String source = src == "-" ? kyn::String(u"/dev/stdin") : U16(src);
+        status = kyn::FileCopyFeedBk(source, U16(dst), attrs,
+                                     [&](int64_t done, int64_t size) { progress.Update(done, size, 1); });
+      }
+    } catch (const kyn::Exception& e) {
+      progress.End();
+      throw Failure(std::string("copy: ") + e.what(), 2);
+    }
+  }
+  progress.End();
+  if (status != 0) throw Failure(std::string("copy: ") + CopyStatusText(status), 2);
+  std::ostringstream summary;
+  summary << progress.Files() << (progress.Files() == 1 ? " file, " : " files, ") << progress.Bytes()
+          << " bytes copied";
+  if (kyn::FileCopyingAborted()) throw Failure("copy interrupted: " + summary.str(), 1);
+  std::cout << summary.str() << '\n';
+}
+
+// Ends with status 1 (no match) when `found` is false.
+void AnswerOrNo(bool found) {
+  if (!found) throw kyn::cli::ExitStatus{1};
+}
+
+uint8_t DriveNumber(const std::string& letter) {
+  const std::string rest = letter.empty() ? std::string() : letter.substr(1);
+  const bool ok = !letter.empty() && std::isalpha(static_cast<unsigned char>(letter[0])) &&
+                  (rest.empty() || rest == ":" || rest == ":\\" || rest == ":/");
+  if (!ok) throw UsageError("free: '" + letter + "' is not a drive letter (A to Z)");
+  return static_cast<uint8_t>(std::toupper(static_cast<unsigned char>(letter[0])) - 'A');
+}
+
+const char* DriveTypeName(int32_t type) {
+  switch (type) {
+    case 2: return "removable";
+    case 3: return "fixed";
+    case 4: return "network";
+    case 5: return "cd-rom";
+    case 6: return "ram disk";
+    case 1: return "no root folder";
+  }
+  return "unknown";
+}
+
+int64_t StdinSize() {
+  char buf[65536];
+  int64_t n = 0;
+  for (size_t got; (got = std::fread(buf, 1, sizeof buf, stdin)) > 0;) n += static_cast<int64_t>(got);
+  if (std::ferror(stdin)) throw Failure("du: cannot read standard input", 2);
+  return n;
+}
+
+const bool registered = kyn::cli::RegisterFamily("files", [](CLI::App& app) {
+  {
+    auto* sub = app.add_subcommand("copy", "Copy a file (or with --tree a folder tree); Ctrl-C stops it");
+    auto src = std::make_shared<std::string>(), dst = std::make_shared<std::string>();
+    auto tree = std::make_shared<bool>(false), attrs = std::make_shared<bool>(false);
+    sub->add_option("SRC", *src, "Source file ('-' for standard input) or folder")->required();
+    sub->add_option("DST", *dst, "Destination file or folder")->required();
+    sub->add_flag("--tree", *tree, "Copy the folder tree SRC into DST");
+    sub->add_flag("--attrs", *attrs, "Also copy the permission bits");
+    sub->callback([=] { Copy(*src, *dst, *tree, *attrs); });
+  }
+  {
+    auto* sub = app.add_subcommand("ls", "List the files matching MASK (exit 1 when none)");
+    auto mask = std::make_shared<std::string>();
+    auto rec = std::make_shared<bool>(false);
+    sub->add_option("MASK", *mask, "Folder and pattern, e.g. 'C:\\data\\*.txt' or 'src/*.cpp'")->required();
+    sub->add_flag("-r,--recursive", *rec, "Also search the subfolders");
+    sub->callback([=] {
+      kyn::TStringList list;
+      kyn::ScanFilesToStrList(U16(*mask), *rec, &list);
+      for (const kyn::String& s : list.Items()) std::cout << U8(s) << '\n';
+      AnswerOrNo(list.Count() > 0);
+    });
+  }
+  {
+    auto* sub = app.add_subcommand("count", "Count the files matching MASK (exit 1 when none)");
+    auto mask = std::make_shared<std::string>();
+    auto rec = std::make_shared<bool>(false);
+    sub->add_option("MASK", *mask, "Folder and pattern")->required();
+    sub->add_flag("-r,--recursive", *rec, "Also search the subfolders");
+    sub->callback([=] {
+      const int32_t n = kyn::CountFiles(U16(*mask), *rec);
+      std::cout << n << '\n';
+      AnswerOrNo(n > 0);
+    });
+  }
+  {
+    auto* sub = app.add_subcommand("find", "The first file matching MASK, searching subfolders depth first");
+    auto mask = std::make_shared<std::string>();
+    sub->add_option("MASK", *mask, "Folder and name or pattern")->required();
+    sub->callback([=] {
+      const kyn::String found = kyn::FileDetect(U16(*mask));
+      if (!found.empty()) std::cout << U8(found) << '\n';
+      AnswerOrNo(!found.empty());
+    });
+  }
+  {
+    auto* sub = app.add_subcommand("du", "Size in bytes of FILE (wildcards allowed; '-' for standard input)");
+    auto file = std::make_shared<std::string>();
+    sub->add_option("FILE", *file, "File name or pattern")->required();
+    sub->callback([=] {
+      const int64_t size = *file == "-" ? StdinSize() : kyn::GetFileSize(U16(*file));
+      if (size < 0) throw Failure("du: no such file '" + *file + "'", 2);
+      std::cout << size << '\n';
+    });
+  }
+  {
+    auto* sub = app.add_subcommand("rmtree", "Delete the folder DIR with everything in it");
+    auto dir = std::make_shared<std::string>();
+    sub->add_option("DIR", *dir, "Folder to delete")->required();
+    sub->callback([=] {
+      if (dir->empty()) throw UsageError("rmtree: an empty folder name");
+      const kyn::String failed = kyn::DelDirTree(U16(*dir));
+      if (!failed.empty()) throw Failure("rmtree: cannot delete '" + U8(failed) + "'", 2);
+    });
+  }
+  {
+    auto* sub = app.add_subcommand("trash", "Move the files matching MASK to the trash (exit 1 when none)");
+    auto mask = std::make_shared<std::string>();
+    sub->add_option("MASK", *mask, "Folder and pattern")->required();
+    sub->callback([=] {
+      const int32_t n = kyn::MoveToRecycleBin(U16(*mask));
+      std::cout << n << (n == 1 ? " file" : " files") << " moved to the trash\n";
+      AnswerOrNo(n > 0);
+    });
+  }
+  {
+    auto* sub = app.add_subcommand("drives", "The drive letters with their folders, types and free space");
+    sub->callback([] {
+      kyn::TStringList list;
+      kyn::BuildDriveList(&list);
+      for (const kyn::String& d : list.Items()) {
+        const auto n = static_cast<uint8_t>(d[0] - u'A');
+        const int64_t free = kyn::DiskFreeExtended(n);
+        std::cout << U8(d) << "  " << U8(kyn::DriveFolder(d[0])) << "  " << DriveTypeName(kyn::GetDiskDriveType(n))
+                  << "  " << (free < 0 ? std::string("?") : HumanBytes(static_cast<double>(free)) + " free") << '\n';
+      }
+    });
+  }
+  {
+    auto* sub = app.add_subcommand("free", "Bytes free on drive LETTER (exit 1 when unmapped)");
+    auto letter = std::make_shared<std::string>();
+    sub->add_option("LETTER", *letter, "Drive letter, e.g. C or C:")->required();
+    sub->callback([=] {
+      const int64_t free = kyn::DiskFreeExtended(DriveNumber(*letter));
+      if (free < 0) throw Failure("free: drive " + letter->substr(0, 1) + ": is not mapped or cannot be read", 1);
+      std::cout << free << '\n';
+    });
+  }
+  {
+    auto* sub = app.add_subcommand("sysdirs", "The system, Windows and temporary folders");
+    sub->callback([] {
+      std::cout << "system   " << U8(kyn::GetSystemDir()) << "\nwindows  " << U8(kyn::GetWindowsDir())
+                << "\ntemp     " << U8(kyn::GetTempDir()) << '\n';
+    });
+  }
+  {
+    auto* sub = app.add_subcommand("env", "Value of environment variable NAME, any letter case (exit 1 when unset)");
+    auto name = std::make_shared<std::string>();
+    sub->add_option("NAME", *name, "Variable name")->required();
+    sub->callback([=] {
+      const kyn::String v = kyn::GetEnviroVar(U16(*name));
+      if (!v.empty()) std::cout << U8(v) << '\n';
+      AnswerOrNo(!v.empty());
+    });
+  }
+  {
+    auto* sub = app.add_subcommand("assoc", "Program the desktop opens files of extension EXT with (exit 1 when none)");
+    auto ext = std::make_shared<std::string>();
+    sub->add_option("EXT", *ext, "Extension, with or without the dot")->required();
+    sub->callback([=] {
+      const kyn::String v = kyn::GetProgAssoc(U16(!ext->empty() && (*ext)[0] == '.' ? ext->substr(1) : *ext));
+      if (!v.empty()) std::cout << U8(v) << '\n';
+      AnswerOrNo(!v.empty());
+    });
+  }
+});
+
+void Demo(kyn::cli::DemoContext& ctx) {
+  std::ostream& out = ctx.out;
+  const std::string base = (ctx.dir / "files").string();
+  const kyn::String root = U16(base);
+  kyn::DelDirTree(root);
+  kyn::ForceDirectories(root + u"/Data/Sub");
+  const auto put = [&](const std::string& leaf, size_t size) {
+    std::ofstream(base + "/" + leaf, std::ios::binary) << std::string(size, 'x');
+  };
+  put("Data/Readme.txt", 20000);
+  put("Data/notes.TXT", 100);
+  put("Data/Sub/deep.txt", 5);
+  put("Data/image.png", 8);
+  out << "a tree under " << base << ": Data/Readme.txt (20000 bytes), notes.TXT, image.png, Sub/deep.txt\n";
+  int calls = 0;
+  kyn::CopyFileTree(root + u"/Data", root + u"/Copy", false,
+                    [&](int64_t, int64_t, const kyn::String&, int32_t) { ++calls; });
+  out << "CopyFileTree Data -> Copy: " << kyn::CountFiles(root + u"/Copy/*.*", true) << " files, " << calls
+      << " progress calls (8192-byte blocks)\n";
+  kyn::TStringList list;
+  kyn::ScanFilesToStrList(root + u"/DATA/*.txt", true, &list);
+  out << "ScanFilesToStrList DATA/*.txt with subfolders (names as stored):\n";
+  for (const kyn::String& s : list.Items()) out << "  " << U8(s).substr(base.size() + 1) << '\n';
+  out << "FileDetect Data/DEEP.TXT: " << U8(kyn::FileDetect(root + u"/Data/DEEP.TXT")).substr(base.size() + 1)
+      << "\nGetFileSize Data/readme.*: " << kyn::GetFileSize(root + u"/Data/readme.*") << '\n';
+  out << "DeleteFiles Copy/*.*: " << kyn::DeleteFiles(root + u"/Copy/*.*") << " deleted; DelDirTree Copy: "
+      << (kyn::DelDirTree(root + u"/Copy").empty() ? "done" : "failed") << '\n';
+  out << "DelDirTree(\"/\") refuses: \"" << U8(kyn::DelDirTree(u"/")) << "\"\n";
+  out << "drive C: maps to " << U8(kyn::DriveFolder(u'C')) << ", NativePath(\"C:\\Windows\\Temp\") = "
+      << U8(kyn::NativePath(u"C:\\Windows\\Temp")) << '\n';
+  out << "DirEmpty(Data) = " << (kyn::DirEmpty(root + u"/Data") ? "true" : "false")
+      << ", DirIsReadOnly(/proc) = " << (kyn::DirIsReadOnly(u"/proc") ? "true" : "false") << '\n';
+  kyn::DelDirTree(root);
+}
+
+const bool demo = kyn::cli::RegisterDemo(90, "File system", Demo);
+
+}  // namespace

@@ -1,0 +1,206 @@
+// kyn copy, ls, count, find, du, rmtree, trash, drives, free, sysdirs, env,
+// assoc.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "kyn_runner.h"
+
+using kyntest::ReadFile;
+using kyntest::RunKyn;
+using kyntest::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+void Tree(const TempDir& dir) {
+  fs::create_directories(dir.File("Data/Sub"));
+  dir.Write("Data/a.txt", "alpha");
+  dir.Write("Data/B.TXT", "beta");
+  dir.Write("Data/c.dat", "gamma");
+  dir.Write("Data/Sub/d.txt", "delta");
+}
+
+// Runs kyn without waiting; returns its process id.
+pid_t StartKyn(const std::vector<std::string>& args) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    std::vector<std::string> copy = args;
+    std::vector<char*> argv{const_cast<char*>(KYN_EXE)};
+    for (auto& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execv(KYN_EXE, argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+}  // namespace
+
+TEST(KynFiles, EverySubcommandHasHelp) {
+  for (const char* sub : {"copy", "ls", "count", "find", "du", "rmtree", "trash", "drives", "free", "sysdirs",
+                          "env", "assoc"}) {
+    const auto r = RunKyn({sub, "--help"});
+    EXPECT_EQ(r.status, 0) << sub;
+    EXPECT_NE(r.out.find("Usage"), std::string::npos) << sub;
+  }
+}
+
+TEST(KynFiles, CopyFilesAndTrees) {
+  TempDir dir;
+  Tree(dir);
+  auto r = RunKyn({"copy", dir.File("DATA/A.TXT"), dir.File("copy.txt")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "1 file, 5 bytes copied\n");
+  EXPECT_EQ(ReadFile(dir.File("copy.txt")), "alpha");
+  r = RunKyn({"copy", "-", dir.File("stdin.txt")}, "from stdin");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(dir.File("stdin.txt")), "from stdin");
+  r = RunKyn({"copy", "--tree", dir.File("data"), dir.File("Copy")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "4 files, 19 bytes copied\n");
+  EXPECT_EQ(ReadFile(dir.File("Copy/Sub/d.txt")), "delta");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* err;
+  };
+  const Case failures[] = {
+      {{"copy", dir.File("missing"), dir.File("x")}, 2, "missing"},
+      {{"copy", dir.File("Data/a.txt"), dir.File("no/such/x")}, 2, "cannot create the destination"},
+      {{"copy", "--tree", dir.File("none"), dir.File("x")}, 2, "cannot read folder"},
+      {{"copy", "--tree", dir.File("Data"), dir.File("Data/Sub/again")}, 2, "inside the source"},
+      {{"copy", dir.File("Data/a.txt")}, 2, "DST"},
+  };
+  for (const Case& c : failures) {
+    r = RunKyn(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args[1];
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+  }
+  EXPECT_FALSE(fs::exists(dir.File("Data/Sub/again")));
+}
+
+TEST(KynFiles, InterruptStopsACopyAfterTheCurrentBlock) {
+  TempDir dir;
+  const std::string fifo = dir.File("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string dest = dir.File("dest");
+  const pid_t pid = StartKyn({"copy", fifo, dest});
+  // kyn opens the source twice: once for its size, then to copy.
+  int fd = open(fifo.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  const auto waitFor = [&](auto ready) {
+    for (int i = 0; i < 500; ++i) {
+      if (ready()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  };
+  ASSERT_TRUE(waitFor([&] { return fs::exists(dest); }));
+  const std::string block(8192, 'b');
+  ASSERT_EQ(write(fd, block.data(), block.size()), 8192);
+  ASSERT_TRUE(waitFor([&] { return fs::file_size(dest) == 8192; }));
+  kill(pid, SIGINT);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_EQ(write(fd, block.data(), block.size()), 8192);  // ends the block kyn waits for
+  int status = 0;
+  ASSERT_TRUE(waitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }));
+  close(fd);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(fs::file_size(dest), 16384u);
+}
+
+TEST(KynFiles, ListCountFindAndSize) {
+  TempDir dir;
+  Tree(dir);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+  };
+  const std::string d = dir.File("Data/");
+  const Case cases[] = {
+      {{"ls", dir.File("DATA/*.txt")}, 0, d + "B.TXT\n" + d + "a.txt\n"},
+      {{"ls", "-r", dir.File("data/*.TXT")}, 0, d + "B.TXT\n" + d + "a.txt\n" + d + "Sub/d.txt\n"},
+      {{"ls", dir.File("Data/*.none")}, 1, ""},
+      {{"count", "-r", dir.File("data/*.*")}, 0, "4\n"},
+      {{"count", dir.File("Data/*.none")}, 1, "0\n"},
+      {{"find", dir.File("data/D.TXT")}, 0, d + "Sub/d.txt\n"},
+      {{"find", dir.File("data/x.txt")}, 1, ""},
+      {{"du", dir.File("data/c.*")}, 0, "5\n"},
+  };
+  for (const Case& c : cases) {
+    const auto r = RunKyn(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args[0] << " " << c.args.back() << r.err;
+    EXPECT_EQ(r.out, c.out) << c.args[0] << " " << c.args.back();
+  }
+  EXPECT_EQ(RunKyn({"du", "-"}, "12345678").out, "8\n");
+  EXPECT_EQ(RunKyn({"du", dir.File("missing")}).status, 2);
+}
+
+TEST(KynFiles, RemoveTreesAndTrash) {
+  TempDir dir;
+  Tree(dir);
+  // The trash of a private data folder.
+  const char* old = getenv("XDG_DATA_HOME");
+  const std::string saved = old ? old : "";
+  setenv("XDG_DATA_HOME", dir.File("xdg").c_str(), 1);
+  auto r = RunKyn({"trash", dir.File("Data/*.txt")});
+  const auto none = RunKyn({"trash", dir.File("Data/*.txt")});
+  if (old) setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  else unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "2 files moved to the trash\n");
+  EXPECT_TRUE(fs::exists(dir.File("xdg/Trash/files/a.txt")));
+  EXPECT_TRUE(fs::exists(dir.File("xdg/Trash/files/B.TXT")));
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(RunKyn({"rmtree", dir.File("DATA/sub")}).status, 0);
+  EXPECT_FALSE(fs::exists(dir.File("Data/Sub")));
+  chmod(dir.File("Data/c.dat").c_str(), 0444);
+  r = RunKyn({"rmtree", dir.File("Data")});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find(dir.File("Data/c.dat")), std::string::npos) << r.err;
+  EXPECT_EQ(RunKyn({"rmtree", "/"}).status, 2);
+}
+
+TEST(KynFiles, DrivesFollowTheDriveMap) {
+  TempDir dir;
+  const char* old = getenv("KYN_DRIVES");
+  const std::string saved = old ? old : "";
+  setenv("KYN_DRIVES", ("D=" + dir.path() + ";p=/proc;bad;C=").c_str(), 1);
+  const auto drives = RunKyn({"drives"});
+  const auto freeD = RunKyn({"free", "d:"});
+  const auto freeC = RunKyn({"free", "C"});
+  const auto bad = RunKyn({"free", "7"});
+  if (old) setenv("KYN_DRIVES", saved.c_str(), 1);
+  else unsetenv("KYN_DRIVES");
+  EXPECT_EQ(drives.status, 0);
+  EXPECT_EQ(drives.out.substr(0, drives.out.find("  ", 4)), "D:  " + dir.path());
+  EXPECT_NE(drives.out.find("\nP:  /proc  fixed"), std::string::npos) << drives.out;
+  EXPECT_EQ(drives.out.find("C:"), std::string::npos) << "C= unmaps C:";
+  EXPECT_EQ(freeD.status, 0);
+  EXPECT_GT(std::stoll(freeD.out), 0);
+  EXPECT_EQ(freeC.status, 1);
+  EXPECT_EQ(bad.status, 2);
+}
+
+TEST(KynFiles, SystemQueries) {
+  setenv("KYN_CLI_PROBE", "value", 1);
+  auto r = RunKyn({"env", "kyn_cli_probe"});
+  unsetenv("KYN_CLI_PROBE");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "value\n");
+  EXPECT_EQ(RunKyn({"env", "KYN_CLI_PROBE"}).status, 1);
+  EXPECT_EQ(RunKyn({"assoc", ".kynnosuchext"}).status, 1);
+  r = RunKyn({"sysdirs"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("temp     /"), std::string::npos);
+}
