@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -56,9 +58,12 @@ void TTextFile::Append(const String& FileName) {
   try {
     FStream = std::make_unique<TFileStream>(FileName, fmOpenReadWrite);
   } catch (const EFOpenError&) {
-    // Missing: create it empty and append to that; the file is written in
-    // place, not replaced.
+    // Create the file only when it is missing: any other failure (no
+    // permission, a directory, too many open files) must not truncate it.
+    // It is created empty and written in place, not replaced.
     const std::string path = ResolvePath(FileName);
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 || errno != ENOENT) throw;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) throw EFCreateError("Cannot create file \"" + path + "\": " + std::strerror(errno));
     ::close(fd);

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "kyn/kynbase/fpscan.h"
-#include "kyn/streams/foldmatch.h"
+#include "kyn/stringl/textmatcher.h"
 
 namespace kyn {
 
@@ -139,7 +139,7 @@ String StreamAsString(TStream& InStream) {
 
 String ReadStreamUntil(TStream& InStream, StringView Target, int32_t& ErrCode) {
   ErrCode = -1;
-  detail::TFoldMatcher matcher(Target);
+  TTextMatcher matcher(Target);
   const int64_t start = InStream.Position();
   String text;
   // Index of the last character of the first occurrence, once one is seen.

@@ -4,3 +4,5 @@
 #include "kyn/kynbase.h"
 #include "kyn/filesys/fileops.h"
 #include "kyn/filesys/sysqueries.h"
+#include "kyn/filesys/pathutil.h"
+#include "kyn/filesys/textfiles.h"

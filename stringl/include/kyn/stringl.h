@@ -6,4 +6,5 @@
 #include "kyn/stringl/regexp.h"
 #include "kyn/stringl/strings.h"
 #include "kyn/stringl/strparse.h"
+#include "kyn/stringl/textmatcher.h"
 #include "kyn/stringl/uucode.h"

@@ -7,7 +7,8 @@
 // when the text file is destroyed while no exception propagates through its
 // scope; a failed write or an exception that abandons the file leaves the old
 // content byte for byte. A failed write is remembered: Close then raises
-// even when the writer swallowed the first error. Append writes in place. Text is 8-bit Windows-1252 by
+// even when the writer swallowed the first error. Append writes in place; it creates the file when it is missing, and only
+// then: any other failure to open it raises. Text is 8-bit Windows-1252 by
 // default; SetEncoding(TTextEncoding::Utf8) selects UTF-8 for the file.
 // Reading accepts CR LF, LF and a lone CR as line end; WriteLn ends lines with
 // CR LF. ReadChar delivers line-end characters as they stand and returns
