@@ -11,4 +11,7 @@ namespace kyn {
 // Maps a library file name to a POSIX path (UTF-8).
 std::string ResolvePath(const String& FileName);
 
+// True when FileName names an existing entry that is not a directory.
+bool FileExists(const String& FileName);
+
 }  // namespace kyn
