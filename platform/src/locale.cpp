@@ -1,6 +1,8 @@
 #include "kyn/platform/locale.h"
 
+#include <unicode/casemap.h>
 #include <unicode/coll.h>
+#include <unicode/edits.h>
 #include <unicode/locid.h>
 #include <unicode/ustring.h>
 
@@ -57,6 +59,37 @@ const icu::Collator* TextCollator() {
 
 String LocaleUpper(StringView s) { return MapCase(s, &u_strToUpper); }
 String LocaleLower(StringView s) { return MapCase(s, &u_strToLower); }
+
+String LocaleLowerMapped(StringView s, std::vector<size_t>& SourceIndex) {
+  SourceIndex.clear();
+  String out(s.size() + 8, u'\0');
+  icu::Edits edits;
+  UErrorCode err = U_ZERO_ERROR;
+  const int32_t n = static_cast<int32_t>(s.size());
+  int32_t len = icu::CaseMap::toLower("", 0, U(s), n, reinterpret_cast<UChar*>(out.data()),
+                                      static_cast<int32_t>(out.size()), &edits, err);
+  if (err == U_BUFFER_OVERFLOW_ERROR) {
+    out.assign(static_cast<size_t>(len), u'\0');
+    edits.reset();
+    err = U_ZERO_ERROR;
+    len = icu::CaseMap::toLower("", 0, U(s), n, reinterpret_cast<UChar*>(out.data()), len, &edits, err);
+  }
+  if (U_FAILURE(err)) {
+    for (size_t i = 0; i <= s.size(); ++i) SourceIndex.push_back(i);
+    return String(s);
+  }
+  out.resize(static_cast<size_t>(len));
+  SourceIndex.reserve(out.size() + 1);
+  // Unchanged spans map one to one; each changed character maps as a whole
+  // to the first code unit of its source.
+  for (icu::Edits::Iterator it = edits.getFineIterator(); it.next(err);) {
+    const auto src = static_cast<size_t>(it.sourceIndex());
+    for (int32_t k = 0; k < it.newLength(); ++k)
+      SourceIndex.push_back(it.hasChange() ? src : src + static_cast<size_t>(k));
+  }
+  SourceIndex.push_back(s.size());
+  return out;
+}
 
 int LocaleCompareText(StringView a, StringView b) {
   const icu::Collator* c = TextCollator();

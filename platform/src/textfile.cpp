@@ -1,6 +1,11 @@
 #include "kyn/platform/textfile.h"
 
+#include "kyn/platform/path.h"
+
+#include <sys/stat.h>
+
 #include <cctype>
+#include <cerrno>
 
 namespace kyn {
 
@@ -39,6 +44,10 @@ void TTextFile::Append(const String& FileName) {
   try {
     FStream = std::make_unique<TFileStream>(FileName, fmOpenReadWrite);
   } catch (const EFOpenError&) {
+    // Create the file only when it is missing: any other failure (no
+    // permission, a directory, too many open files) must not truncate it.
+    struct stat st;
+    if (::lstat(ResolvePath(FileName).c_str(), &st) == 0 || errno != ENOENT) throw;
     FStream = std::make_unique<TFileStream>(FileName, fmCreate);
   }
   FStream->Seek(0, TSeekOrigin::soEnd);

@@ -2,3 +2,5 @@
 #pragma once
 
 #include "kyn/kynbase.h"
+#include "kyn/filesys/pathutil.h"
+#include "kyn/filesys/textfiles.h"

@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -117,6 +119,26 @@ inline KynResult RunKyn(const std::vector<std::string>& args, const std::string&
   waitpid(pid, &st, 0);
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
   return r;
+}
+
+// One run of kyn and what it should give: exit status and standard output.
+struct CliCase {
+  std::vector<std::string> args;
+  std::string input;
+  int status;
+  std::string out;
+};
+
+// Runs each case and checks its status and output (needs GoogleTest).
+template <typename Cases>
+void ExpectCliCases(const Cases& cases) {
+  for (const CliCase& c : cases) {
+    const auto r = RunKyn(c.args, c.input);
+    std::string cmd;
+    for (const std::string& a : c.args) cmd += a + ' ';
+    EXPECT_EQ(r.status, c.status) << cmd << r.err;
+    EXPECT_EQ(r.out, c.out) << cmd;
+  }
 }
 
 }  // namespace kyntest

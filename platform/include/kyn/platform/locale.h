@@ -8,6 +8,9 @@
 // Lone surrogates pass through unchanged. Safe to call from several threads.
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 #include "kyn/platform/string.h"
 
 namespace kyn {
@@ -15,6 +18,10 @@ namespace kyn {
 // Full locale case mapping; the length may change ("ß" upper-cases to "SS").
 String LocaleUpper(StringView s);
 String LocaleLower(StringView s);
+// LocaleLower(s), and in SourceIndex, for each code unit of the result, the
+// index in s of the code unit it came from (the first one of the character
+// that was mapped), plus one final entry s.size().
+String LocaleLowerMapped(StringView s, std::vector<size_t>& SourceIndex);
 
 // Collation order of a and b without regard to case (accents still count):
 // negative when a sorts before b, 0 when they are equal, positive after.

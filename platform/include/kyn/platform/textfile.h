@@ -2,7 +2,8 @@
 // with.
 //
 // Open with Reset (reading), Rewrite (create or truncate) or Append (writing at
-// the end; the file is created when missing). Text is 8-bit Windows-1252 by
+// the end; the file is created when missing, and only then: any other failure
+// to open it raises). Text is 8-bit Windows-1252 by
 // default; SetEncoding(TTextEncoding::Utf8) selects UTF-8 for the file.
 // Reading accepts CR LF, LF and a lone CR as line end; WriteLn ends lines with
 // CR LF. ReadChar delivers line-end characters as they stand and returns
