@@ -94,7 +94,7 @@ struct OwnCase {
   std::vector<std::pair<TModalResult, String>> selects;
   bool forbiddenHandler;
   std::vector<TModalResult> forbiddenReplies;
-  bool existsHandler;
+  int exists;  // -1: no OnFileCheck handler; else what the handler answers
   bool overwriteHandler;
   std::vector<TModalResult> overwriteReplies;
   bool result;
@@ -105,23 +105,23 @@ struct OwnCase {
 TEST_F(SaveDialog, OwnDialogFollowsTheStateTable) {
   const String ok = u"/data/ok.txt", bad = u"/forbidden/x.txt";
   const std::vector<OwnCase> cases = {
-      {"cancel", {{mrCancel, ok}}, false, {}, false, false, {}, false, 1, nullptr},
-      {"any action but OK cancels", {{mrYes, ok}}, false, {}, false, false, {}, false, 1, nullptr},
-      {"confirmed, nothing exists", {{mrOk, ok}}, false, {}, true, false, {}, true, 1, nullptr},
-      {"no check handler: nothing exists", {{mrOk, ok}}, false, {}, false, false, {}, true, 1, nullptr},
-      {"forbidden, no handler: accepted", {{mrOk, bad}}, false, {}, false, false, {}, true, 1, nullptr},
-      {"forbidden, Yes", {{mrOk, bad}}, true, {mrYes}, false, false, {}, true, 1, nullptr},
-      {"forbidden, No asks again", {{mrOk, bad}, {mrOk, ok}}, true, {mrNo}, false, false, {}, true, 2, nullptr},
-      {"forbidden, other reply asks again", {{mrOk, bad}, {mrCancel, ok}}, true, {mrOk}, false, false, {}, false, 2,
+      {"cancel", {{mrCancel, ok}}, false, {}, -1, false, {}, false, 1, nullptr},
+      {"any action but OK cancels", {{mrYes, ok}}, false, {}, -1, false, {}, false, 1, nullptr},
+      {"confirmed, nothing exists", {{mrOk, ok}}, false, {}, 0, false, {}, true, 1, nullptr},
+      {"no check handler: nothing exists", {{mrOk, ok}}, false, {}, -1, false, {}, true, 1, nullptr},
+      {"forbidden, no handler: accepted", {{mrOk, bad}}, false, {}, -1, false, {}, true, 1, nullptr},
+      {"forbidden, Yes", {{mrOk, bad}}, true, {mrYes}, -1, false, {}, true, 1, nullptr},
+      {"forbidden, No asks again", {{mrOk, bad}, {mrOk, ok}}, true, {mrNo}, -1, false, {}, true, 2, nullptr},
+      {"forbidden, other reply asks again", {{mrOk, bad}, {mrCancel, ok}}, true, {mrOk}, -1, false, {}, false, 2,
        nullptr},
-      {"forbidden, Cancel", {{mrOk, bad}}, true, {mrCancel}, false, false, {}, false, 1, nullptr},
-      {"forbidden Yes, then exists and Yes", {{mrOk, bad}}, true, {mrYes}, true, true, {mrYes}, true, 1, nullptr},
-      {"overwrite Yes", {{mrOk, ok}}, false, {}, true, true, {mrYes}, true, 1, nullptr},
-      {"overwrite No asks again", {{mrOk, ok}, {mrOk, ok}}, false, {}, true, true, {mrNo, mrYes}, true, 2, nullptr},
-      {"overwrite Cancel", {{mrOk, ok}}, false, {}, true, true, {mrCancel}, false, 1, nullptr},
-      {"overwrite invalid reply", {{mrOk, ok}}, false, {}, true, true, {mrOk}, false, 1,
+      {"forbidden, Cancel", {{mrOk, bad}}, true, {mrCancel}, -1, false, {}, false, 1, nullptr},
+      {"forbidden Yes, then exists and Yes", {{mrOk, bad}}, true, {mrYes}, 1, true, {mrYes}, true, 1, nullptr},
+      {"overwrite Yes", {{mrOk, ok}}, false, {}, 1, true, {mrYes}, true, 1, nullptr},
+      {"overwrite No asks again", {{mrOk, ok}, {mrOk, ok}}, false, {}, 1, true, {mrNo, mrYes}, true, 2, nullptr},
+      {"overwrite Cancel", {{mrOk, ok}}, false, {}, 1, true, {mrCancel}, false, 1, nullptr},
+      {"overwrite invalid reply", {{mrOk, ok}}, false, {}, 1, true, {mrOk}, false, 1,
        "Component \"dlg\": Invalid reply argument from overwrite dialog"},
-      {"exists, no overwrite handler", {{mrOk, ok}}, false, {}, true, false, {}, false, 1,
+      {"exists, no overwrite handler", {{mrOk, ok}}, false, {}, 1, false, {}, false, 1,
        "Component \"dlg\": Overwrite dialog is not assigned"},
   };
   for (const OwnCase& c : cases) {
@@ -147,10 +147,10 @@ TEST_F(SaveDialog, OwnDialogFollowsTheStateTable) {
         EXPECT_EQ(reply, mrYes);
         reply = c.forbiddenReplies.at(forbiddenCalls++);
       });
-    if (c.existsHandler)
-      d.SetOnFileCheck([](TUnivSaveDialog*, const String&, bool& exists) {
+    if (c.exists >= 0)
+      d.SetOnFileCheck([&](TUnivSaveDialog*, const String&, bool& exists) {
         EXPECT_FALSE(exists);
-        exists = true;
+        exists = c.exists == 1;
       });
     if (c.overwriteHandler)
       d.SetOnOverwrite([&](TUnivSaveDialog*, const String&, TModalResult& reply) {

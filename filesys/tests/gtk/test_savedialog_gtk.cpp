@@ -55,12 +55,12 @@ class GtkSaveDialog : public ::testing::Test {
 
 TEST_F(GtkSaveDialog, TypedNameConfirmedWithReturnGetsTheForcedExtension) {
   const pid_t p = Start({"--params", "filter=\"Text (*.txt)|*.txt|All files|*.*\" ext=dat caption=\"Save results\" "
-                                     "initialdir=\"" + Dir + "\""});
+                                     "initialdir=\"" + Dir + "\"", "--state", State()});
   ASSERT_NE(X.FocusWindow("Save results"), "");
   X.Xdotool("key --clearmodifiers ctrl+a");
   X.Xdotool("type --delay 30 report.old.txt");
-  X.Xdotool("key Return");
-  ASSERT_EQ(kyntest::WaitFor(p, std::chrono::seconds(30)), 0);
+  ASSERT_EQ(AwaitState(p, SIGUSR2, "typed="), "report.old.txt");
+  ASSERT_EQ(X.PressUntilExit(p, "Return"), 0);
   EXPECT_EQ(ReadAll(Out), "true\n" + Dir + "/report.dat\n1\n");
 }
 
@@ -68,8 +68,7 @@ TEST_F(GtkSaveDialog, EscapeCancelsAndKeepsTheName) {
   const pid_t p = Start({"--params", "filter=\"Text (*.txt)|*.txt|CSV (*.csv)|*.csv\" caption=\"Save draft\"",
                          "--name", Dir + "/draft.txt", "--index", "2"});
   ASSERT_NE(X.FocusWindow("Save draft"), "");
-  X.Xdotool("key Escape");
-  ASSERT_EQ(kyntest::WaitFor(p, std::chrono::seconds(30)), 0);
+  ASSERT_EQ(X.PressUntilExit(p, "Escape"), 0);
   EXPECT_EQ(ReadAll(Out), "false\n" + Dir + "/draft.txt\n2\n");
 }
 
@@ -91,8 +90,7 @@ TEST_F(GtkSaveDialog, SelectingAnotherTypeChangesTheTypedExtension) {
     X.Xdotool("type --delay 30 data.txt");
     ASSERT_EQ(AwaitState(p, SIGUSR2, "typed="), "data.txt");
     EXPECT_EQ(AwaitState(p, SIGUSR1, "switched="), c.typedAfter);
-    X.Xdotool("key Return");
-    ASSERT_EQ(kyntest::WaitFor(p, std::chrono::seconds(30)), 0);
+    ASSERT_EQ(X.PressUntilExit(p, "Return"), 0);
     EXPECT_EQ(ReadAll(Out), std::string("true\n") + Dir + "/" + c.typedAfter + "\n" + c.index + "\n");
   }
 }

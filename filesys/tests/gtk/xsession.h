@@ -30,6 +30,10 @@ inline pid_t Spawn(const std::vector<std::string>& argv, const std::string& disp
                    const std::string& outFile = std::string()) {
   const pid_t pid = fork();
   if (pid != 0) return pid;
+  // Settings in memory and no accessibility bus: the test's session has
+  // neither a desktop settings service nor a D-Bus session.
+  setenv("GSETTINGS_BACKEND", "memory", 1);
+  setenv("NO_AT_BRIDGE", "1", 1);
   if (display == "-") {
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
@@ -47,9 +51,9 @@ inline pid_t Spawn(const std::vector<std::string>& argv, const std::string& disp
   _exit(127);
 }
 
-// Waits up to timeout for the child; returns its exit status, or -1 after
-// killing it when it did not end in time.
-inline int WaitFor(pid_t pid, std::chrono::milliseconds timeout) {
+// Waits up to timeout for the child; returns its exit status, or -1 when it
+// did not end in time (after killing it, when kill is set).
+inline int WaitFor(pid_t pid, std::chrono::milliseconds timeout, bool killLate = true) {
   const auto end = std::chrono::steady_clock::now() + timeout;
   for (;;) {
     int st = 0;
@@ -57,6 +61,7 @@ inline int WaitFor(pid_t pid, std::chrono::milliseconds timeout) {
     if (r == pid) return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
     if (r < 0) return -1;
     if (std::chrono::steady_clock::now() > end) {
+      if (!killLate) return -1;
       kill(pid, SIGKILL);
       waitpid(pid, &st, 0);
       return -1;
@@ -129,6 +134,18 @@ class XSession {
       pclose(p);
     }
     return out;
+  }
+
+  // Presses key until the program ends (a key pressed while the toolkit is
+  // still busy with the text typed before can be lost); returns its exit
+  // status, or -1 when it did not end within about 30 s.
+  int PressUntilExit(pid_t pid, const std::string& key) const {
+    for (int i = 0; i < 15; ++i) {
+      Xdotool("key " + key);
+      const int st = WaitFor(pid, std::chrono::seconds(2), false);
+      if (st >= 0) return st;
+    }
+    return WaitFor(pid, std::chrono::milliseconds(0));
   }
 
   // Waits for a visible window whose title contains name and gives it the

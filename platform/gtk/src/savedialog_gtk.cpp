@@ -60,6 +60,12 @@ class TGtkFileSaveDialog : public TFileSaveDialog {
                                            "_Save", GTK_RESPONSE_ACCEPT, nullptr);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(FChooser);
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, FALSE);
+    // GTK sizes a file chooser from saved settings; without them it would
+    // fill the screen.
+    g_signal_connect_after(FChooser, "map", G_CALLBACK(+[](GtkWidget* w, gpointer) {
+                             gtk_window_resize(GTK_WINDOW(w), 760, 520);
+                           }),
+                           nullptr);
     gtk_dialog_set_default_response(GTK_DIALOG(FChooser), GTK_RESPONSE_ACCEPT);
 
     for (const TFileTypeItem& t : FileTypes()) {
