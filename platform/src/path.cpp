@@ -224,4 +224,9 @@ bool MatchesMask(StringView Name, StringView Pattern) {
   return p == Pattern.size();
 }
 
+bool FileExists(const String& FileName) {
+  struct stat st;
+  return !FileName.empty() && ::stat(ResolvePath(FileName).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
 }  // namespace kyn

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "kyn/platform/classes.h"
+#include "kyn/platform/dialogs.h"
 #include "kyn/platform/exceptions.h"
 #include "kyn/platform/image.h"
 #include "kyn/platform/locale.h"

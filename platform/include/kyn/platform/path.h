@@ -77,4 +77,7 @@ String WithTrailingDelimiter(const String& Name);
 bool MatchesMask(StringView Name, StringView Pattern);
 bool HasWildcards(StringView Pattern);
 
+// True when FileName names an existing entry that is not a directory.
+bool FileExists(const String& FileName);
+
 }  // namespace kyn

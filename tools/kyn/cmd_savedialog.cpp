@@ -1,0 +1,137 @@
+// kyn save-dialog: asks for a file name to save to with the library's save
+// dialog and prints the name settled on.
+//
+// With a display (and the GTK back-end built in) the native dialog is shown;
+// with --no-gui, without a display, or when the native dialog cannot start,
+// the questions are asked on the terminal (prompts on stderr, answers on
+// stdin). Both ways apply "ext" the same way, so both settle the same name.
+// Exit status: 0 with the name printed, 1 when the user cancels, 2 on an
+// error.
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "cli.h"
+#include "kyn/filesys/savedialog.h"
+#include "kyn/filesys/pathutil.h"
+#include "kyn/kynbase/errors.h"
+#include "kyn/platform/path.h"
+#ifdef KYN_HAVE_GTK
+#include "kyn/gtk/savedialog.h"
+#endif
+
+namespace {
+
+using kyn::String;
+using kyn::TModalResult;
+using kyn::TUnivSaveDialog;
+using kyn::cli::U16;
+using kyn::cli::U8;
+
+// Reads one answer line; false at the end of the input.
+bool Ask(const std::string& prompt, std::string& answer) {
+  std::cerr << prompt << std::flush;
+  if (!std::getline(std::cin, answer)) {
+    std::cerr << '\n';
+    return false;
+  }
+  return true;
+}
+
+// y/n/c question; the end of the input counts as cancel.
+TModalResult AskYesNoCancel(const std::string& question) {
+  for (;;) {
+    std::string a;
+    if (!Ask(question + " [y/n/c] ", a)) return kyn::mrCancel;
+    if (a == "y" || a == "Y" || a == "yes") return kyn::mrYes;
+    if (a == "n" || a == "N" || a == "no") return kyn::mrNo;
+    if (a == "c" || a == "C" || a == "cancel") return kyn::mrCancel;
+  }
+}
+
+// The own-dialog handler: asks for the name on the terminal and forces "ext"
+// on it as the native dialog does.
+void AskOnTerminal(TUnivSaveDialog* d, const String&, TModalResult& action, String& name) {
+  std::string prompt = "File name";
+  const String caption = d->ExtractParamAsString(u"caption");
+  if (!caption.empty()) prompt = U8(caption) + ": file name";
+  if (!name.empty()) prompt += " [" + U8(name) + "]";
+  std::string answer;
+  if (!Ask(prompt + ": ", answer)) {
+    action = kyn::mrCancel;
+    return;
+  }
+  if (!answer.empty()) name = U16(answer);
+  if (name.empty()) {
+    action = kyn::mrCancel;
+    return;
+  }
+  const String ext = d->ExtractParamAsString(u"ext");
+  if (!ext.empty()) name = kyn::StripExtension(name) + u"." + ext;
+  action = kyn::mrOk;
+}
+
+bool NativeDialogPossible() {
+#ifdef KYN_HAVE_GTK
+  const char* display = std::getenv("DISPLAY");
+  return display != nullptr && *display != '\0';
+#else
+  return false;
+#endif
+}
+
+struct Options {
+  std::string params, name, forbidden;
+  bool noGui = false;
+};
+
+void Run(const Options& o) {
+  TUnivSaveDialog d(nullptr);
+  d.SetName(u"save-dialog");
+  d.SetParameters(U16(o.params));
+  d.SetFileName(U16(o.name));
+  d.SetForbiddenDir(U16(o.forbidden));
+  d.SetOnFileCheck([](TUnivSaveDialog*, const String& n, bool& exists) { exists = kyn::FileExists(n); });
+  d.SetOnOverwrite([](TUnivSaveDialog*, const String& n, TModalResult& reply) {
+    reply = AskYesNoCancel(U8(n) + " exists. Overwrite it?");
+  });
+  d.SetOnForbiddenDir([](TUnivSaveDialog*, const String& path, TModalResult& reply) {
+    reply = AskYesNoCancel(U8(path) + " is a forbidden folder. Save there anyway?");
+  });
+  d.SetOnFileSelect(AskOnTerminal);
+
+  bool native = !o.noGui && NativeDialogPossible();
+#ifdef KYN_HAVE_GTK
+  if (native) kyn::InstallGtkSaveDialog();
+#endif
+  d.SetUseStandardDialog(native);
+  bool settled = false;
+  try {
+    settled = d.Execute();
+  } catch (const kyn::EKYNFileSysError& e) {
+    if (!native || kyn::CommDlgExtendedError() != kyn::cdErrInitialization)
+      throw kyn::cli::Failure(e.what(), 2);
+    std::cerr << "kyn: the native dialog cannot start; asking here instead\n";
+    d.SetUseStandardDialog(false);
+    settled = d.Execute();
+  }
+  if (!settled) throw kyn::cli::ExitStatus{1};
+  std::cout << U8(d.FileName()) << '\n';
+}
+
+const bool registered = kyn::cli::RegisterFamily("save-dialog", [](CLI::App& app) {
+  auto* sub = app.add_subcommand("save-dialog",
+                                 "Ask for a file name to save to (native dialog, or questions on the terminal); "
+                                 "prints the name, exit 1 on cancel");
+  auto o = std::make_shared<Options>();
+  sub->add_option("--params", o->params,
+                  "Parameter string: filter=\"Text (*.txt)|*.txt\" ext=dat caption=\"...\" initialdir=DIR")
+      ->required();
+  sub->add_option("--name", o->name, "The proposed file name");
+  sub->add_option("--forbidden", o->forbidden, "A folder the name must not be in (asks y/n/c)");
+  sub->add_flag("--no-gui", o->noGui, "Ask on the terminal even when a display is available");
+  sub->callback([o] { Run(*o); });
+});
+
+}  // namespace
