@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kyn/platform/graphics/cairocanvas.h"
+#include "linepixels.h"
 
 namespace kyn {
 namespace {
@@ -56,19 +57,49 @@ bool TCairoCanvas::PreparePen() const {
   return true;
 }
 
+void TCairoCanvas::Line(int32_t X0, int32_t Y0, int32_t X1, int32_t Y1) {
+  if (Pen().Style() == psClear) return;
+  // The raster canvas's pixels, as filled squares of the pen's width; runs of
+  // neighbours in a row or column become one rectangle.
+  double cx1, cy1, cx2, cy2;
+  cairo_clip_extents(FCr, &cx1, &cy1, &cx2, &cy2);
+  const int64_t w = std::max(Pen().Width(), 1);
+  const int64_t off = (w - 1) / 2;
+  struct TRun {
+    int64_t x = 0, y = 0, w = 0, h = 0;
+  } run;
+  bool any = false;
+  auto emit = [&] {
+    if (run.w > 0) cairo_rectangle(FCr, Coord(run.x - off), Coord(run.y - off), run.w + w - 1, run.h + w - 1);
+  };
+  graphics_detail::ForEachLinePixel(
+      X0, Y0, X1, Y1, Pen().Style(), static_cast<int64_t>(std::floor(cx1)) - w, static_cast<int64_t>(std::ceil(cx2)) + w,
+      static_cast<int64_t>(std::floor(cy1)) - w, static_cast<int64_t>(std::ceil(cy2)) + w, [&](int64_t x, int64_t y) {
+        any = true;
+        if (run.h == 1 && y == run.y && (x == run.x + run.w || x == run.x - 1)) {
+          run.x = std::min(run.x, x);
+          ++run.w;
+          return;
+        }
+        if (run.w == 1 && x == run.x && (y == run.y + run.h || y == run.y - 1)) {
+          run.y = std::min(run.y, y);
+          ++run.h;
+          return;
+        }
+        emit();
+        run = {x, y, 1, 1};
+      });
+  if (!any) return;
+  emit();
+  cairo_set_antialias(FCr, CAIRO_ANTIALIAS_NONE);
+  SetColor(Pen().Color());
+  cairo_fill(FCr);
+}
+
 void TCairoCanvas::LineTo(int32_t X, int32_t Y) {
   const TPoint from = FPenPos;
   FPenPos = {X, Y};
-  if (!FCr || (from.X == X && from.Y == Y) || !PreparePen()) return;
-  // From the centre of the first pixel to the centre of the last one drawn:
-  // the end point itself is left out, as on the raster canvas. Square caps
-  // cover both pixels whole.
-  const double dx = static_cast<double>(X) - from.X, dy = static_cast<double>(Y) - from.Y;
-  const double len = std::max(std::fabs(dx), std::fabs(dy));
-  cairo_new_path(FCr);
-  cairo_move_to(FCr, Coord(from.X) + 0.5, Coord(from.Y) + 0.5);
-  cairo_line_to(FCr, Coord(from.X) + 0.5 + dx * (len - 1) / len, Coord(from.Y) + 0.5 + dy * (len - 1) / len);
-  cairo_stroke(FCr);
+  if (FCr) Line(from.X, from.Y, X, Y);
 }
 
 void TCairoCanvas::Rectangle(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
@@ -80,9 +111,17 @@ void TCairoCanvas::Rectangle(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
     cairo_rectangle(FCr, x1, y1, x2 - x1, y2 - y1);
     cairo_fill(FCr);
   }
-  if (PreparePen()) {
-    cairo_rectangle(FCr, x1 + 0.5, y1 + 0.5, x2 - x1 - 1, y2 - y1 - 1);
-    cairo_stroke(FCr);
+  if (Pen().Style() == psClear) return;
+  const int32_t r = X2 - 1, b = Y2 - 1;
+  // The border as on the raster canvas: every side leaves out its end.
+  Line(X1, Y1, r, Y1);
+  Line(r, Y1, r, b);
+  Line(r, b, X1, b);
+  Line(X1, b, X1, Y1);
+  if (r == X1 || b == Y1) {
+    SetColor(Pen().Color());
+    cairo_rectangle(FCr, x1, y1, x2 - x1, y2 - y1);
+    cairo_fill(FCr);
   }
 }
 
@@ -125,9 +164,10 @@ void TCairoCanvas::Polygon(const std::vector<TPoint>& Points) {
     path(0.5);
     cairo_fill(FCr);
   }
-  if (PreparePen()) {
-    path(0.5);
-    cairo_stroke(FCr);
+  for (size_t i = 0; i < Points.size(); ++i) {
+    const TPoint& a = Points[i];
+    const TPoint& b = Points[(i + 1) % Points.size()];
+    Line(a.X, a.Y, b.X, b.Y);
   }
 }
 

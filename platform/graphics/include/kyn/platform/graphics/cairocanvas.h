@@ -40,6 +40,7 @@ class TCairoCanvas : public TCanvas {
   void Draw(int32_t X, int32_t Y, const TImage32& Image) override;
 
  private:
+  void Line(int32_t X0, int32_t Y0, int32_t X1, int32_t Y1);
   void SetColor(TColor C) const;
   bool PreparePen() const;
   void SelectFont() const;
