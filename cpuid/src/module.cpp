@@ -1,10 +1,13 @@
-// Start-up and shut-down of the module; see kyn/platform/startup.h.
+// Registers the module's start-up and shut-down with the platform (see
+// kyn/platform/startup.h). Its feature-name table is constant
+// data: nothing to start or release.
 #include "kyn/platform/startup.h"
 
-namespace kyn::detail {
+namespace kyn {
+namespace {
 
-void Startup_cpuid() {}
-// The feature-name table is constant data; nothing to release.
-void Shutdown_cpuid() {}
+KYN_MODULE_REGISTRATION const TModuleRegistration g_module(TModuleRank::Cpu, "CPU", nullptr,
+                                                           nullptr);
 
-}  // namespace kyn::detail
+}  // namespace
+}  // namespace kyn

@@ -1,5 +1,6 @@
-// Start-up and shut-down of the constants and base modules; see
-// kyn/platform/startup.h.
+// Start-up and shut-down of the constants and base modules, registered with
+// the platform (kyn/platform/startup.h). The progress globals live here, next
+// to the step that clears them.
 #include "kyn/kynbase/progress.h"
 #include "kyn/platform/startup.h"
 
@@ -10,14 +11,16 @@ double LastProcStat = 0;
 bool AbortMathProc = false;
 FeedBackProcType MathFeedBackProc = nullptr;
 
-namespace detail {
+namespace {
 
-void Startup_univconst() {}
-void Shutdown_univconst() {}
+void StartupBase() { ProcStat = 0; }
 
-void Startup_kynbase() { ProcStat = 0; }
-// The XML name tables are constant data; nothing to release.
-void Shutdown_kynbase() {}
+// The constants module has nothing to start; the base module's XML name tables
+// are constant data with nothing to release.
+KYN_MODULE_REGISTRATION const TModuleRegistration g_constants(TModuleRank::Constants, "constants",
+                                                              nullptr, nullptr);
+KYN_MODULE_REGISTRATION const TModuleRegistration g_base(TModuleRank::Base, "base", StartupBase,
+                                                         nullptr);
 
-}  // namespace detail
+}  // namespace
 }  // namespace kyn

@@ -2,7 +2,13 @@
 // globals after start-up.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <type_traits>
+#include <vector>
+
 #include "kyn/kynbase.h"
+#include "kyn/platform/image.h"
+#include "kyn/platform/startup.h"
 
 namespace {
 
@@ -46,6 +52,11 @@ TEST(ErrorFamily, ModuleErrorsAreCaughtAsLibraryErrors) {
   EXPECT_TRUE(caught);
 }
 
+// Platform failures (I/O, images) stay outside the library's error family.
+static_assert(!std::is_base_of_v<kyn::EKYNError, kyn::EImageError>);
+static_assert(!std::is_base_of_v<kyn::EKYNError, kyn::EStreamError>);
+static_assert(!std::is_base_of_v<kyn::EKYNError, kyn::EInOutError>);
+
 TEST(ErrorFamily, ComponentMessageForm) {
   kyn::TComponent c(nullptr);
   c.SetName(u"Grid1");
@@ -59,6 +70,11 @@ TEST(ProgressGlobals, ClearedAfterStartup) {
   EXPECT_EQ(kyn::LastProcStat, 0.0);
   EXPECT_FALSE(kyn::AbortMathProc);
   EXPECT_EQ(kyn::MathFeedBackProc, nullptr);
+  // Both modules of this folder registered and started, constants first.
+  const std::vector<std::string> started = kyn::StartedModules();
+  ASSERT_GE(started.size(), 2u);
+  EXPECT_EQ(started[0], "constants");
+  EXPECT_EQ(started[1], "base");
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
-// Start-up and shut-down of the module; see kyn/platform/startup.h.
+// Registers the module's start-up and shut-down with the platform (see
+// kyn/platform/startup.h). It has nothing to start or release.
 #include "kyn/platform/startup.h"
 
-namespace kyn::detail {
+namespace kyn {
+namespace {
 
-void Startup_kyncolors() {}
-void Shutdown_kyncolors() {}
+KYN_MODULE_REGISTRATION const TModuleRegistration g_module(TModuleRank::Colors, "colours", nullptr,
+                                                           nullptr);
 
-}  // namespace kyn::detail
+}  // namespace
+}  // namespace kyn

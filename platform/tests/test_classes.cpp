@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "kyn/platform.h"
 
@@ -120,4 +122,71 @@ TEST(Startup, RunsOnceAndASecondStartHasNoEffect) {
   RandSeed(777);
   EXPECT_FALSE(StartupModules());
   EXPECT_EQ(RandSeed(), 777u);  // a second start-up did not reseed
+}
+
+// Module registry: steps append to a log so the test sees their order.
+std::vector<std::string> g_log;
+TModuleRegistry* g_registry = nullptr;
+void StartA() { g_log.push_back("+a"); }
+void StopA() { g_log.push_back("-a"); }
+void StartB() { g_log.push_back("+b"); }
+void StopB() { g_log.push_back("-b"); }
+void StartC() { g_log.push_back("+c"); }
+void StopC() { g_log.push_back("-c"); }
+// A step that starts again and registers one more module while starting.
+void StartNested() {
+  g_log.push_back(g_registry->Startup() ? "restarted" : "+nested");
+  g_registry->Register(TModuleRank::Cpu, "late", StartC, StopC);
+}
+
+class ModuleRegistry : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_log.clear();
+    g_registry = &reg;
+  }
+  TModuleRegistry reg;
+};
+
+TEST_F(ModuleRegistry, StartsInRankOrderAndStopsInReverse) {
+  reg.Register(TModuleRank::Strings, "b", StartB, StopB);
+  reg.Register(TModuleRank::Constants, "a", StartA, StopA);
+  reg.Register(TModuleRank::Strings, "b2", nullptr, nullptr);  // equal rank: after "b"
+  reg.Register(TModuleRank::FileSystem, "c", StartC, StopC);
+  EXPECT_FALSE(reg.Started());
+  EXPECT_TRUE(g_log.empty());  // registering does not start
+  EXPECT_TRUE(reg.Startup());
+  EXPECT_TRUE(reg.Started());
+  EXPECT_EQ(reg.StartedModules(), (std::vector<std::string>{"a", "b", "b2", "c"}));
+  EXPECT_FALSE(reg.Startup());
+  reg.Shutdown();
+  reg.Shutdown();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"+a", "+b", "+c", "-c", "-b", "-a"}));
+  EXPECT_TRUE(reg.Started());
+  EXPECT_FALSE(reg.Startup());  // no start-up after shut-down
+}
+
+TEST_F(ModuleRegistry, LateRegistrationStartsAtOnceAndStopsFirst) {
+  reg.Register(TModuleRank::Streams, "b", StartB, StopB);
+  reg.Startup();
+  reg.Register(TModuleRank::Base, "a", StartA, StopA);  // a library loaded later
+  EXPECT_EQ(g_log, (std::vector<std::string>{"+b", "+a"}));
+  reg.Shutdown();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"+b", "+a", "-a", "-b"}));
+  reg.Register(TModuleRank::Cpu, "c", StartC, StopC);  // after shut-down: never starts
+  EXPECT_EQ(g_log.size(), 4u);
+}
+
+TEST_F(ModuleRegistry, StepsMayStartAgainOrRegisterWhileStarting) {
+  reg.Register(TModuleRank::Base, "nested", StartNested, nullptr);
+  reg.Register(TModuleRank::FileSystem, "b", StartB, nullptr);
+  EXPECT_TRUE(reg.Startup());
+  EXPECT_EQ(g_log, (std::vector<std::string>{"+nested", "+c", "+b"}));
+  EXPECT_EQ(reg.StartedModules(), (std::vector<std::string>{"nested", "late", "b"}));
+}
+
+TEST(Startup, PlatformAloneRegistersNoModule) {
+  // This program links the platform only: start-up ran with nothing to start.
+  EXPECT_TRUE(ModulesStarted());
+  EXPECT_TRUE(StartedModules().empty());
 }

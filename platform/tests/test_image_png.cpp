@@ -10,7 +10,6 @@
 #include <type_traits>
 #include <vector>
 
-#include "kyn/kynbase/errors.h"
 #include "kyn/platform/image.h"
 
 using namespace kyn;
@@ -89,7 +88,6 @@ TEST_F(ImagePng, AlphaRoundTrip) {
 }
 
 TEST_F(ImagePng, ErrorsArePlatformErrors) {
-  static_assert(!std::is_base_of_v<EKYNError, EImageError>);
   EXPECT_THROW(TImage32(0, 5), EImageError);
   EXPECT_THROW(TImage32(5, -1), EImageError);
   EXPECT_THROW(TImage32(TImage32::MaxSide + 1, 1), EImageError);

@@ -34,6 +34,15 @@ void InitScramble(int32_t Seed) {
   }
 }
 
+namespace {
+// The module's start-up builds the tables (and thereby seeds the random
+// generator). It registers here, beside the tables, so that any program using
+// them also links the step that builds them.
+void StartupStrings() { InitScramble(5807); }
+KYN_MODULE_REGISTRATION const TModuleRegistration g_module(TModuleRank::Strings, "strings",
+                                                           StartupStrings, nullptr);
+}  // namespace
+
 String Scramble(StringView s) { return MapThrough(s, g_forward); }
 String DeScramble(StringView s) { return MapThrough(s, g_inverse); }
 

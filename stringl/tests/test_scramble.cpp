@@ -1,9 +1,13 @@
 // The scrambler: tables, round trip, seeds and module start-up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "kyn/platform/random.h"
+#include "kyn/platform/startup.h"
 #include "kyn/stringl/strings.h"
 
 using namespace kyn;
@@ -67,6 +71,9 @@ TEST_F(ScrambleTest, StartUpTablesUseSeed5807) {
   const String atStart = Scramble(all);
   InitScramble(5807);
   EXPECT_EQ(Scramble(all), atStart);
+  // They were built by the module's registered start-up, which ran at load.
+  const std::vector<std::string> started = StartedModules();
+  EXPECT_NE(std::find(started.begin(), started.end(), "strings"), started.end());
 }
 
 TEST_F(ScrambleTest, EmptyAndCharactersAbove255) {
