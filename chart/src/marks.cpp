@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <vector>
 
 #include "kyn/kynbase/errors.h"
@@ -22,13 +23,19 @@ constexpr TPattern kCross2 = {0x00, 0x22, 0x14, 0x08, 0x14, 0x22, 0x00};
 constexpr TPattern kCross3 = {0x41, 0x22, 0x14, 0x08, 0x14, 0x22, 0x41};
 constexpr TPattern kChecker = {0x55, 0x2A, 0x55, 0x2A, 0x55, 0x2A, 0x55};
 
-// Coordinates relative to the mark's centre; the sums wrap like the 32-bit
-// arithmetic of the canvas interface.
+// v + d held to the 32-bit range. A shape near the end of the range is thus
+// squeezed against it and stays far outside any device, where wrapping around
+// would draw lines across the whole coordinate range.
+int32_t Offset(int32_t v, int32_t d) {
+  return static_cast<int32_t>(std::clamp<int64_t>(int64_t{v} + d, INT32_MIN, INT32_MAX));
+}
+
+// Coordinates relative to the mark's centre.
 struct TAt {
   TCanvas& C;
   int32_t X, Y;
-  int32_t Ax(int32_t a) const { return static_cast<int32_t>(static_cast<uint32_t>(X) + static_cast<uint32_t>(a)); }
-  int32_t Ay(int32_t b) const { return static_cast<int32_t>(static_cast<uint32_t>(Y) + static_cast<uint32_t>(b)); }
+  int32_t Ax(int32_t a) const { return Offset(X, a); }
+  int32_t Ay(int32_t b) const { return Offset(Y, b); }
   void M(int32_t a, int32_t b) const { C.MoveTo(Ax(a), Ay(b)); }
   void L(int32_t a, int32_t b) const { C.LineTo(Ax(a), Ay(b)); }
   void Seg(int32_t a1, int32_t b1, int32_t a2, int32_t b2) const {
@@ -73,8 +80,7 @@ void DrawCharacterMark(TCanvas& C, uint8_t MarkType, int32_t x, int32_t y) {
   const int32_t h = C.TextHeight(text);
   C.Font().SetColor(C.Pen().Color());
   C.Brush().SetStyle(bsClear);
-  C.TextOut(static_cast<int32_t>(static_cast<uint32_t>(x) - static_cast<uint32_t>(w / 2)),
-            static_cast<int32_t>(static_cast<uint32_t>(y) - static_cast<uint32_t>(h / 2)), text);
+  C.TextOut(Offset(x, -(w / 2)), Offset(y, -(h / 2)), text);
 }
 
 void DrawShape(const TAt& at, uint8_t m, bool printer) {
@@ -286,8 +292,7 @@ void DrawFrame(TCanvas& Canvas, TFrameStyle Style, int32_t left, int32_t top, in
     case fsEngraved: p1 = Color3; p2 = Color1; p3 = Color1; p4 = Color3; break;
     default: return;
   }
-  // Offsets wrap like the 32-bit arithmetic of the canvas interface.
-  auto add = [](int32_t v, int32_t d) { return static_cast<int32_t>(static_cast<uint32_t>(v) + static_cast<uint32_t>(d)); };
+  const auto add = Offset;
   Canvas.Pen().SetColor(p1);
   Canvas.MoveTo(left, bottom);
   Canvas.LineTo(left, top);

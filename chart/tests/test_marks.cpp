@@ -206,12 +206,16 @@ TEST(DrawMarkOnCanvas, EveryByteStaysNearTheCentreAndFarPointsAreSafe) {
   }
   const std::vector<std::pair<int32_t, int32_t>> points = {
       {INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MAX}, {INT32_MAX, 0}, {-3, 20}};
+  // Near the ends of the range nothing reaches the visible area.
   for (int m = 0; m <= 255; ++m)
     for (auto [x, y] : points) {
       TBitmap b(12, 12);
       TCanvas& c = b.Canvas();
       c.Pen().SetColor(kInk);
       DrawMarkOnCanvas(c, static_cast<uint8_t>(m), x, y);
+      if (x != -3) {
+        EXPECT_TRUE(Inked(b.Image()).empty()) << m << " at " << x << "," << y;
+      }
     }
 }
 
@@ -288,6 +292,11 @@ TEST(DrawFrame, StylesAndTheirPens) {
   for (int st = fsNone; st <= fsEngraved; ++st)
     DrawFrame(far.c, static_cast<TFrameStyle>(st), INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, c1, c2, c3, c4, c5);
   EXPECT_EQ(far.c.Pixels(0, 0), kWhite);
+  EXPECT_EQ(far.c.Pixels(39, 39), kWhite);
+  Screen edge;
+  DrawFrame(edge.c, fsRaised, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, c1, c2, c3, c4, c5);
+  DrawFrame(edge.c, fsLowered, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, c1, c2, c3, c4, c5);
+  EXPECT_TRUE(Inked(edge.c.Image()).empty());
 }
 
 TEST(SetCanvasFontSizeScaled, GivesTheScreenPixelHeight) {
