@@ -24,6 +24,7 @@ write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/kynbasepackConfigVe
   COMPATIBILITY SameMajorVersion)
 install(FILES
   ${PROJECT_SOURCE_DIR}/cmake/FindGIO.cmake
+  ${PROJECT_SOURCE_DIR}/cmake/FindCairo.cmake
   ${CMAKE_CURRENT_BINARY_DIR}/kynbasepackConfig.cmake
   ${CMAKE_CURRENT_BINARY_DIR}/kynbasepackConfigVersion.cmake
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/kynbasepack)

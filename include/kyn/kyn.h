@@ -10,3 +10,4 @@
 #include "kyn/dstruct.h"
 #include "kyn/cpuid.h"
 #include "kyn/filesys.h"
+#include "kyn/chart.h"

@@ -1,0 +1,86 @@
+// Raster drawing: a canvas on a 32-bit image, and the bitmap that owns one.
+//
+// TRasterCanvas sets whole pixels, without smoothing:
+//  - lines follow the classic integer (Bresenham) algorithm: the major axis
+//    steps one pixel at a time and the minor coordinate is the nearest one,
+//    halves rounded away from the start point; a pen of width w > 1 sets a
+//    w x w square (offset -(w-1)/2) at every pixel of the line;
+//  - Rectangle fills the whole box with the brush, then outlines its border
+//    pixels with the pen;
+//  - Ellipse takes the pixels whose centres lie inside the ellipse inscribed
+//    in the box (its border included) as the interior, and of these the ones
+//    with a 4-neighbour outside as the outline;
+//  - Polygon fills the pixels whose positions lie inside by the even-odd rule
+//    (half-open at the right and bottom edges), then draws the outline;
+//  - text is rendered by FreeType in monochrome (no smoothing), so the result
+//    depends on the installed font and FreeType version.
+// Colours are stored as TColor values (0x00BBGGRR) with the top byte cleared;
+// system colours draw as their low 24 bits.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "kyn/platform/graphics/canvas.h"
+#include "kyn/platform/image.h"
+
+namespace kyn {
+
+class TRasterCanvas : public TCanvas {
+ public:
+  // Draws on Image, which must outlive the canvas.
+  explicit TRasterCanvas(TImage32& Image) : FImage(&Image) {}
+  String ClassName() const override { return u"TRasterCanvas"; }
+
+  void LineTo(int32_t X, int32_t Y) override;
+  void Rectangle(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) override;
+  void Ellipse(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) override;
+  void Polygon(const std::vector<TPoint>& Points) override;
+  TColor Pixels(int32_t X, int32_t Y) const override;
+  void SetPixels(int32_t X, int32_t Y, TColor Value) override;
+  void TextOut(int32_t X, int32_t Y, const String& Text) override;
+  void Draw(int32_t X, int32_t Y, const TImage32& Image) override;
+  int32_t TextWidth(const String& Text) override;
+  int32_t TextHeight(const String& Text) override;
+
+  TImage32& Image() { return *FImage; }
+  void SetImage(TImage32& Image) { FImage = &Image; }
+
+ private:
+  void Plot(int64_t X, int64_t Y, TColor C);
+  void PenDot(int64_t X, int64_t Y, TColor C);
+  void Line(int32_t X0, int32_t Y0, int32_t X1, int32_t Y1);
+  void FillSpan(int64_t Y, int64_t XFrom, int64_t XTo, TColor C);
+
+  TImage32* FImage;
+};
+
+// A bitmap with a raster canvas. Width and Height are at least 1; a new
+// bitmap is white.
+class TBitmap : public TPersistent {
+ public:
+  TBitmap(int32_t Width = 1, int32_t Height = 1);
+  TBitmap(const TBitmap&) = delete;
+  TBitmap& operator=(const TBitmap&) = delete;
+  String ClassName() const override { return u"TBitmap"; }
+
+  int32_t Width() const { return FImage->Width(); }
+  int32_t Height() const { return FImage->Height(); }
+  // New size; the content is cleared to white. Raises EImageError for a size
+  // TImage32 refuses.
+  void SetSize(int32_t Width, int32_t Height);
+  TRasterCanvas& Canvas() { return FCanvas; }
+  const TImage32& Image() const { return *FImage; }
+  TImage32& Image() { return *FImage; }
+
+  // PNG files, named through ResolvePath. Loading accepts any PNG that libpng
+  // reads and drops its transparency; errors raise EImageError.
+  void SaveToFile(const String& FileName) const;
+  void LoadFromFile(const String& FileName);
+
+ private:
+  std::unique_ptr<TImage32> FImage;
+  TRasterCanvas FCanvas;
+};
+
+}  // namespace kyn

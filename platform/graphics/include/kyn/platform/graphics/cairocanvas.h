@@ -1,0 +1,51 @@
+// A canvas that draws on any Cairo context: a widget, a PDF, SVG or PNG
+// surface. Coordinates are device pixels in the context's user space.
+// Anti-aliasing is switched off for shapes and lines, lines run through pixel
+// centres and a line stops half a pixel short of its end point, so shapes come
+// out as on the raster canvas within the limits of Cairo's own rasteriser.
+// Pen patterns are Cairo dashes of the raster canvas's lengths. Text uses
+// Cairo's font selection by family name (smoothed, as text usually is).
+// Pixels can be read only from image surfaces (drawn without a transform);
+// other surfaces give 0xFFFFFFFF. Without a context every call does nothing.
+#pragma once
+
+#include "kyn/platform/graphics/canvas.h"
+
+typedef struct _cairo cairo_t;
+
+namespace kyn {
+
+class TCairoCanvas : public TCanvas {
+ public:
+  // Takes a reference on Context (may be null) and drops it when replaced or
+  // destroyed.
+  explicit TCairoCanvas(cairo_t* Context = nullptr);
+  ~TCairoCanvas() override;
+  TCairoCanvas(const TCairoCanvas&) = delete;
+  TCairoCanvas& operator=(const TCairoCanvas&) = delete;
+  String ClassName() const override { return u"TCairoCanvas"; }
+
+  cairo_t* Context() const { return FCr; }
+  void SetContext(cairo_t* Context);
+
+  void LineTo(int32_t X, int32_t Y) override;
+  void Rectangle(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) override;
+  void Ellipse(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) override;
+  void Polygon(const std::vector<TPoint>& Points) override;
+  TColor Pixels(int32_t X, int32_t Y) const override;
+  void SetPixels(int32_t X, int32_t Y, TColor Value) override;
+  void TextOut(int32_t X, int32_t Y, const String& Text) override;
+  int32_t TextWidth(const String& Text) override;
+  int32_t TextHeight(const String& Text) override;
+  void Draw(int32_t X, int32_t Y, const TImage32& Image) override;
+
+ private:
+  void Line(int32_t X0, int32_t Y0, int32_t X1, int32_t Y1);
+  void SetColor(TColor C) const;
+  bool PreparePen() const;
+  void SelectFont() const;
+
+  cairo_t* FCr = nullptr;
+};
+
+}  // namespace kyn

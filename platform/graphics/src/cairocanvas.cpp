@@ -1,0 +1,281 @@
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "kyn/platform/graphics/cairocanvas.h"
+#include "linepixels.h"
+
+namespace kyn {
+namespace {
+
+constexpr TColor kInvalidColor = 0xFFFFFFFF;
+
+// Cairo takes coordinates as doubles; far-away points are brought into a
+// range where its fixed-point arithmetic stays sound. Nothing that far can be
+// seen on any device.
+double Coord(int64_t v) { return static_cast<double>(std::clamp<int64_t>(v, -(1 << 22), 1 << 22)); }
+
+}  // namespace
+
+TCairoCanvas::TCairoCanvas(cairo_t* Context) { SetContext(Context); }
+
+TCairoCanvas::~TCairoCanvas() { SetContext(nullptr); }
+
+void TCairoCanvas::SetContext(cairo_t* Context) {
+  if (Context) cairo_reference(Context);
+  if (FCr) cairo_destroy(FCr);
+  FCr = Context;
+}
+
+void TCairoCanvas::SetColor(TColor C) const {
+  cairo_set_source_rgb(FCr, (C & 0xFF) / 255.0, ((C >> 8) & 0xFF) / 255.0, ((C >> 16) & 0xFF) / 255.0);
+}
+
+bool TCairoCanvas::PreparePen() const {
+  if (Pen().Style() == psClear) return false;
+  cairo_set_antialias(FCr, CAIRO_ANTIALIAS_NONE);
+  cairo_set_line_width(FCr, std::max(Pen().Width(), 1));
+  cairo_set_line_cap(FCr, CAIRO_LINE_CAP_SQUARE);
+  cairo_set_line_join(FCr, CAIRO_LINE_JOIN_MITER);
+  static const std::vector<double> dash = {9, 3}, dot = {2, 2}, dashDot = {9, 3, 2, 3},
+                                   dashDotDot = {9, 2, 2, 2, 2, 2};
+  const std::vector<double>* d = nullptr;
+  switch (Pen().Style()) {
+    case psDash: d = &dash; break;
+    case psDot: d = &dot; break;
+    case psDashDot: d = &dashDot; break;
+    case psDashDotDot: d = &dashDotDot; break;
+    default: break;
+  }
+  if (d)
+    cairo_set_dash(FCr, d->data(), static_cast<int>(d->size()), 0);
+  else
+    cairo_set_dash(FCr, nullptr, 0, 0);
+  SetColor(Pen().Color());
+  return true;
+}
+
+void TCairoCanvas::Line(int32_t X0, int32_t Y0, int32_t X1, int32_t Y1) {
+  if (Pen().Style() == psClear) return;
+  // The raster canvas's pixels, as filled squares of the pen's width; runs of
+  // neighbours in a row or column become one rectangle.
+  double cx1, cy1, cx2, cy2;
+  cairo_clip_extents(FCr, &cx1, &cy1, &cx2, &cy2);
+  const int64_t w = std::max(Pen().Width(), 1);
+  const int64_t off = (w - 1) / 2;
+  struct TRun {
+    int64_t x = 0, y = 0, w = 0, h = 0;
+  } run;
+  bool any = false;
+  auto emit = [&] {
+    if (run.w > 0) cairo_rectangle(FCr, Coord(run.x - off), Coord(run.y - off), run.w + w - 1, run.h + w - 1);
+  };
+  graphics_detail::ForEachLinePixel(
+      X0, Y0, X1, Y1, Pen().Style(), static_cast<int64_t>(std::floor(cx1)) - w, static_cast<int64_t>(std::ceil(cx2)) + w,
+      static_cast<int64_t>(std::floor(cy1)) - w, static_cast<int64_t>(std::ceil(cy2)) + w, [&](int64_t x, int64_t y) {
+        any = true;
+        if (run.h == 1 && y == run.y && (x == run.x + run.w || x == run.x - 1)) {
+          run.x = std::min(run.x, x);
+          ++run.w;
+          return;
+        }
+        if (run.w == 1 && x == run.x && (y == run.y + run.h || y == run.y - 1)) {
+          run.y = std::min(run.y, y);
+          ++run.h;
+          return;
+        }
+        emit();
+        run = {x, y, 1, 1};
+      });
+  if (!any) return;
+  emit();
+  cairo_set_antialias(FCr, CAIRO_ANTIALIAS_NONE);
+  SetColor(Pen().Color());
+  cairo_fill(FCr);
+}
+
+void TCairoCanvas::LineTo(int32_t X, int32_t Y) {
+  const TPoint from = FPenPos;
+  FPenPos = {X, Y};
+  if (FCr) Line(from.X, from.Y, X, Y);
+}
+
+void TCairoCanvas::Rectangle(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
+  if (!FCr || !OrderBox(X1, Y1, X2, Y2)) return;
+  cairo_set_antialias(FCr, CAIRO_ANTIALIAS_NONE);
+  const double x1 = Coord(X1), y1 = Coord(Y1), x2 = Coord(X2), y2 = Coord(Y2);
+  if (Brush().Style() == bsSolid) {
+    SetColor(Brush().Color());
+    cairo_rectangle(FCr, x1, y1, x2 - x1, y2 - y1);
+    cairo_fill(FCr);
+  }
+  if (Pen().Style() == psClear) return;
+  const int32_t r = X2 - 1, b = Y2 - 1;
+  // The border as on the raster canvas: every side leaves out its end.
+  Line(X1, Y1, r, Y1);
+  Line(r, Y1, r, b);
+  Line(r, b, X1, b);
+  Line(X1, b, X1, Y1);
+  if (r == X1 || b == Y1) {
+    SetColor(Pen().Color());
+    cairo_rectangle(FCr, x1, y1, x2 - x1, y2 - y1);
+    cairo_fill(FCr);
+  }
+}
+
+void TCairoCanvas::Ellipse(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
+  if (!FCr || !OrderBox(X1, Y1, X2, Y2)) return;
+  cairo_set_antialias(FCr, CAIRO_ANTIALIAS_NONE);
+  const double x1 = Coord(X1), y1 = Coord(Y1), x2 = Coord(X2), y2 = Coord(Y2);
+  auto path = [&](double inset) {
+    const double rx = (x2 - x1) / 2 - inset, ry = (y2 - y1) / 2 - inset;
+    cairo_new_path(FCr);
+    if (rx <= 0 || ry <= 0) return false;
+    cairo_save(FCr);
+    cairo_translate(FCr, (x1 + x2) / 2, (y1 + y2) / 2);
+    cairo_scale(FCr, rx, ry);
+    cairo_arc(FCr, 0, 0, 1, 0, 2 * M_PI);
+    cairo_restore(FCr);
+    return true;
+  };
+  if (Brush().Style() == bsSolid && path(0)) {
+    SetColor(Brush().Color());
+    cairo_fill(FCr);
+  }
+  if (PreparePen() && path(0.5)) {
+    cairo_set_dash(FCr, nullptr, 0, 0);
+    cairo_stroke(FCr);
+  }
+}
+
+void TCairoCanvas::Polygon(const std::vector<TPoint>& Points) {
+  if (!FCr || Points.empty()) return;
+  cairo_set_antialias(FCr, CAIRO_ANTIALIAS_NONE);
+  auto path = [&](double off) {
+    cairo_new_path(FCr);
+    for (const TPoint& p : Points) cairo_line_to(FCr, Coord(p.X) + off, Coord(p.Y) + off);
+    cairo_close_path(FCr);
+  };
+  if (Brush().Style() == bsSolid && Points.size() >= 3) {
+    SetColor(Brush().Color());
+    cairo_set_fill_rule(FCr, CAIRO_FILL_RULE_EVEN_ODD);
+    path(0.5);
+    cairo_fill(FCr);
+  }
+  for (size_t i = 0; i < Points.size(); ++i) {
+    const TPoint& a = Points[i];
+    const TPoint& b = Points[(i + 1) % Points.size()];
+    Line(a.X, a.Y, b.X, b.Y);
+  }
+}
+
+TColor TCairoCanvas::Pixels(int32_t X, int32_t Y) const {
+  if (!FCr) return kInvalidColor;
+  cairo_surface_t* s = cairo_get_target(FCr);
+  cairo_matrix_t m;
+  cairo_get_matrix(FCr, &m);
+  if (cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE || m.xx != 1 || m.yy != 1 || m.xy != 0 ||
+      m.yx != 0 || m.x0 != 0 || m.y0 != 0)
+    return kInvalidColor;
+  const cairo_format_t f = cairo_image_surface_get_format(s);
+  if (f != CAIRO_FORMAT_RGB24 && f != CAIRO_FORMAT_ARGB32) return kInvalidColor;
+  if (X < 0 || Y < 0 || X >= cairo_image_surface_get_width(s) || Y >= cairo_image_surface_get_height(s))
+    return kInvalidColor;
+  cairo_surface_flush(s);
+  const unsigned char* row = cairo_image_surface_get_data(s) + static_cast<ptrdiff_t>(Y) * cairo_image_surface_get_stride(s);
+  const uint32_t px = reinterpret_cast<const uint32_t*>(row)[X];  // native 0xAARRGGBB
+  return ((px >> 16) & 0xFF) | (px & 0xFF00) | ((px & 0xFF) << 16);
+}
+
+void TCairoCanvas::SetPixels(int32_t X, int32_t Y, TColor Value) {
+  if (!FCr) return;
+  cairo_set_antialias(FCr, CAIRO_ANTIALIAS_NONE);
+  SetColor(Value);
+  cairo_rectangle(FCr, Coord(X), Coord(Y), 1, 1);
+  cairo_fill(FCr);
+}
+
+void TCairoCanvas::SelectFont() const {
+  const std::string family = StringToUtf8(Font().Name());
+  cairo_select_font_face(FCr, family.c_str(),
+                         (Font().Style() & FontStyleBit(fsItalic)) ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                         (Font().Style() & FontStyleBit(fsBold)) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(FCr, Font().PixelSize());
+}
+
+void TCairoCanvas::TextOut(int32_t X, int32_t Y, const String& Text) {
+  if (!FCr) return;
+  SelectFont();
+  const std::string utf8 = StringToUtf8(Text);
+  cairo_font_extents_t fe;
+  cairo_font_extents(FCr, &fe);
+  cairo_text_extents_t te;
+  cairo_text_extents(FCr, utf8.c_str(), &te);
+  const double ascent = std::round(fe.ascent), height = std::round(fe.ascent + fe.descent);
+  if (Brush().Style() == bsSolid) {
+    cairo_set_antialias(FCr, CAIRO_ANTIALIAS_NONE);
+    SetColor(Brush().Color());
+    cairo_rectangle(FCr, Coord(X), Coord(Y), std::round(te.x_advance), height);
+    cairo_fill(FCr);
+  }
+  cairo_set_antialias(FCr, CAIRO_ANTIALIAS_DEFAULT);
+  SetColor(Font().Color());
+  cairo_move_to(FCr, Coord(X), Coord(Y) + ascent);
+  cairo_show_text(FCr, utf8.c_str());
+  cairo_new_path(FCr);
+  const double thick = std::max(1.0, std::round(height / 14));
+  auto hline = [&](double y) {
+    cairo_rectangle(FCr, Coord(X), Coord(Y) + y, std::round(te.x_advance), thick);
+    cairo_fill(FCr);
+  };
+  if (Font().Style() & FontStyleBit(fsUnderline)) hline(ascent + thick);
+  if (Font().Style() & FontStyleBit(fsStrikeOut)) hline(std::round(ascent * 0.7));
+  FPenPos = {X + static_cast<int32_t>(std::round(te.x_advance)), Y};
+}
+
+int32_t TCairoCanvas::TextWidth(const String& Text) {
+  if (!FCr) return 0;
+  SelectFont();
+  cairo_text_extents_t te;
+  cairo_text_extents(FCr, StringToUtf8(Text).c_str(), &te);
+  return static_cast<int32_t>(std::round(te.x_advance));
+}
+
+int32_t TCairoCanvas::TextHeight(const String&) {
+  if (!FCr) return 0;
+  SelectFont();
+  cairo_font_extents_t fe;
+  cairo_font_extents(FCr, &fe);
+  return static_cast<int32_t>(std::round(fe.ascent + fe.descent));
+}
+
+void TCairoCanvas::Draw(int32_t X, int32_t Y, const TImage32& Image) {
+  if (!FCr) return;
+  cairo_surface_t* src = cairo_image_surface_create(CAIRO_FORMAT_RGB24, Image.Width(), Image.Height());
+  if (cairo_surface_status(src) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(src);
+    return;
+  }
+  cairo_surface_flush(src);
+  unsigned char* data = cairo_image_surface_get_data(src);
+  const int stride = cairo_image_surface_get_stride(src);
+  for (int32_t y = 0; y < Image.Height(); ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+    for (int32_t x = 0; x < Image.Width(); ++x) {
+      const uint32_t c = Image.Pixel(x, y);
+      row[x] = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+    }
+  }
+  cairo_surface_mark_dirty(src);
+  cairo_save(FCr);
+  cairo_set_source_surface(FCr, src, Coord(X), Coord(Y));
+  cairo_pattern_set_filter(cairo_get_source(FCr), CAIRO_FILTER_NEAREST);
+  cairo_rectangle(FCr, Coord(X), Coord(Y), Image.Width(), Image.Height());
+  cairo_fill(FCr);
+  cairo_restore(FCr);
+  cairo_surface_destroy(src);
+}
+
+}  // namespace kyn

@@ -1,0 +1,93 @@
+#include "linepixels.h"
+
+#include <algorithm>
+#include <array>
+#include <initializer_list>
+
+namespace kyn::graphics_detail {
+namespace {
+
+using i128 = __int128;
+
+
+// On/off run lengths of the pen styles; an empty pattern is solid.
+struct TPattern {
+  std::array<uint8_t, 6> Runs{};
+  int Count = 0;
+  int Length = 0;
+};
+
+TPattern PatternOf(TPenStyle s) {
+  TPattern p;
+  auto set = [&](std::initializer_list<uint8_t> runs) {
+    for (uint8_t r : runs) {
+      p.Runs[static_cast<size_t>(p.Count++)] = r;
+      p.Length += r;
+    }
+  };
+  switch (s) {
+    case psDash: set({9, 3}); break;
+    case psDot: set({2, 2}); break;
+    case psDashDot: set({9, 3, 2, 3}); break;
+    case psDashDotDot: set({9, 2, 2, 2, 2, 2}); break;
+    default: break;
+  }
+  return p;
+}
+
+// Whether step `i` of a line is "on" in the pattern.
+bool PatternOn(const TPattern& p, int64_t i) {
+  if (p.Count == 0) return true;
+  int64_t k = i % p.Length;
+  for (int r = 0; r < p.Count; ++r) {
+    if (k < p.Runs[static_cast<size_t>(r)]) return r % 2 == 0;
+    k -= p.Runs[static_cast<size_t>(r)];
+  }
+  return true;
+}
+
+int64_t FloorDiv(i128 a, i128 b) {  // b > 0
+  i128 q = a / b;
+  if ((a % b != 0) && (a < 0)) --q;
+  return static_cast<int64_t>(q);
+}
+
+}  // namespace
+
+void ForEachLinePixel(int32_t X0, int32_t Y0, int32_t X1, int32_t Y1, TPenStyle Style, int64_t XLo, int64_t XHi,
+                      int64_t YLo, int64_t YHi, const std::function<void(int64_t, int64_t)>& Plot) {
+  if (Style == psClear) return;
+  const int64_t dx = static_cast<int64_t>(X1) - X0;
+  const int64_t dy = static_cast<int64_t>(Y1) - Y0;
+  const int64_t adx = dx < 0 ? -dx : dx;
+  const int64_t ady = dy < 0 ? -dy : dy;
+  const bool xMajor = adx >= ady;
+  const int64_t n = xMajor ? adx : ady;  // pixels drawn: steps 0 .. n-1
+  if (n == 0) return;
+  const int64_t dMaj = n, dMin = xMajor ? ady : adx;
+  const int64_t sMaj = (xMajor ? dx : dy) < 0 ? -1 : 1;
+  const int64_t sMin = (xMajor ? dy : dx) < 0 ? -1 : 1;
+  const int64_t m0 = xMajor ? X0 : Y0;
+  const int64_t n0 = xMajor ? Y0 : X0;
+  const int64_t lo = xMajor ? XLo : YLo;
+  const int64_t hi = xMajor ? XHi : YHi;
+  int64_t iFrom = sMaj > 0 ? lo - m0 : m0 - hi;
+  int64_t iTo = sMaj > 0 ? hi - m0 : m0 - lo;
+  iFrom = std::max<int64_t>(iFrom, 0);
+  iTo = std::min<int64_t>(iTo, n - 1);
+
+  const TPattern pat = PatternOf(Style);
+  for (int64_t i = iFrom; i <= iTo; ++i) {
+    if (!PatternOn(pat, i)) continue;
+    // The nearest minor coordinate; halves go toward the start point.
+    const int64_t k = FloorDiv(static_cast<i128>(2) * i * dMin + dMaj - 1, static_cast<i128>(2) * dMaj);
+    const int64_t maj = m0 + sMaj * i;
+    const int64_t mnr = n0 + sMin * k;
+    if (xMajor)
+      Plot(maj, mnr);
+    else
+      Plot(mnr, maj);
+  }
+}
+
+}  // namespace kyn::graphics_detail

@@ -1,0 +1,20 @@
+// The pixels of a line, shared by the canvases so that every back-end sets
+// the same ones. Internal to the graphics platform.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "kyn/platform/graphics/canvas.h"
+
+namespace kyn::graphics_detail {
+
+// Calls Plot(x, y) for each pixel of the line from (X0, Y0) to (X1, Y1), the
+// end point left out, that the pen style's pattern sets, in order from the
+// start. Only steps whose major coordinate lies within [XLo, XHi] (x-major
+// lines) or [YLo, YHi] (y-major lines) are visited, so the work is bounded by
+// that range however long the line is.
+void ForEachLinePixel(int32_t X0, int32_t Y0, int32_t X1, int32_t Y1, TPenStyle Style, int64_t XLo, int64_t XHi,
+                      int64_t YLo, int64_t YHi, const std::function<void(int64_t, int64_t)>& Plot);
+
+}  // namespace kyn::graphics_detail

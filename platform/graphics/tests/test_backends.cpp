@@ -1,0 +1,130 @@
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "kyn/platform/graphics.h"
+
+namespace kyn {
+namespace {
+
+struct CairoImage {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 30, 30);
+  cairo_t* cr = cairo_create(surface);
+  CairoImage() {
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+  }
+  ~CairoImage() {
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+  }
+};
+
+TEST(CairoCanvas, DrawsPixelShapesLikeTheRasterCanvas) {
+  CairoImage ci;
+  TCairoCanvas c(ci.cr);
+  TImage32 img(30, 30, 0xFFFFFF);
+  TRasterCanvas r(img);
+  for (TCanvas* k : {static_cast<TCanvas*>(&c), static_cast<TCanvas*>(&r)}) {
+    k->Pen().SetColor(0x0000FF);
+    k->Brush().SetColor(0x00FF00);
+    k->Rectangle(2, 2, 8, 6);
+    k->MoveTo(10, 3);
+    k->LineTo(20, 3);
+    k->MoveTo(12, 10);
+    k->LineTo(12, 20);
+    k->SetPixels(25, 25, 0xFF0000);
+  }
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 30; ++x) EXPECT_EQ(c.Pixels(x, y), r.Pixels(x, y)) << x << "," << y;
+  EXPECT_EQ(c.Pixels(25, 25), 0xFF0000u);
+  EXPECT_EQ(c.Pixels(-1, 0), 0xFFFFFFFFu);
+  EXPECT_GT(c.TextWidth(u"Hello"), 0);
+}
+
+TEST(CairoCanvas, WithoutAContextDoesNothing) {
+  TCairoCanvas c;
+  c.MoveTo(0, 0);
+  c.LineTo(10, 10);
+  c.Rectangle(0, 0, 5, 5);
+  c.TextOut(0, 0, u"x");
+  EXPECT_EQ(c.Pixels(0, 0), 0xFFFFFFFFu);
+  EXPECT_EQ(c.TextWidth(u"x"), 0);
+  EXPECT_EQ(c.PenPos(), (TPoint{10, 10}));
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(Printer, WritesThePagesAsPdf) {
+  TPrinter p;
+  EXPECT_EQ(p.PageWidth(), 2480);
+  EXPECT_EQ(p.PageHeight(), 3508);
+  EXPECT_THROW(p.NewPage(), EPrinterError);
+  EXPECT_THROW(p.EndDoc(), EPrinterError);
+  const std::string path = testing::TempDir() + "kyn_printer_test.pdf";
+  p.SetFileName(Utf8ToString(path));
+  TCanvas* canvas = &p.Canvas();
+  p.BeginDoc();
+  EXPECT_TRUE(p.Printing());
+  EXPECT_THROW(p.BeginDoc(), EPrinterError);
+  EXPECT_THROW(p.SetResolution(600), EPrinterError);
+  p.Canvas().Rectangle(100, 100, 400, 300);
+  p.Canvas().TextOut(100, 400, u"Page one");
+  p.NewPage();
+  EXPECT_EQ(p.PageNumber(), 2);
+  TBitmap b(4, 4);
+  p.Canvas().Draw(10, 10, b.Image());
+  p.EndDoc();
+  EXPECT_FALSE(p.Printing());
+  EXPECT_EQ(&p.Canvas(), canvas);  // the same canvas all along
+  const std::string pdf = ReadFile(path);
+  EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+  EXPECT_NE(pdf.find("/Count 2"), std::string::npos);
+  std::remove(path.c_str());
+
+  // The font keeps its point size at the printer's resolution.
+  EXPECT_EQ(p.Canvas().Font().Size(), 8);
+  EXPECT_EQ(p.Canvas().Font().Height(), 33);
+}
+
+TEST(Printer, SetPrinterReplacesTheCurrentOne) {
+  TPrinter mine;
+  TPrinter* old = SetPrinter(&mine);
+  EXPECT_EQ(&Printer(), &mine);
+  SetPrinter(nullptr);
+  EXPECT_EQ(&Printer(), old);
+}
+
+TEST(Fonts, InstalledFamiliesAndTheirFormat) {
+  const TStrArray names = ScreenFontNames();
+  EXPECT_NE(std::find(names.begin(), names.end(), u"DejaVu Sans"), names.end());
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+  EXPECT_TRUE(FontFormatIsTrueType(u"DejaVu Sans"));
+}
+
+TEST(Font, KeepsItsPixelHeightAcrossResolutions) {
+  TFont f;
+  EXPECT_EQ(f.Size(), 8);
+  EXPECT_EQ(f.Height(), 11);
+  f.SetSize(12);
+  EXPECT_EQ(f.Height(), 16);
+  f.SetPixelsPerInch(300);
+  EXPECT_EQ(f.Height(), 16);
+  EXPECT_EQ(f.Size(), 4);
+  TFont g;
+  g.SetName(u"DejaVu Serif");
+  g.SetStyle(FontStyleBit(fsBold) | FontStyleBit(fsUnderline));
+  g.SetColor(0x123456);
+  f.Assign(&g);
+  EXPECT_TRUE(f == g);
+}
+
+}  // namespace
+}  // namespace kyn

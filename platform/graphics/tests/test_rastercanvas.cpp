@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kyn/platform/graphics/bitmap.h"
+
+namespace kyn {
+namespace {
+
+using PixelSet = std::set<std::pair<int, int>>;
+
+constexpr TColor kWhite = 0xFFFFFF;
+
+// The pixels of the image that are not white.
+PixelSet Inked(const TImage32& img) {
+  PixelSet s;
+  for (int y = 0; y < img.Height(); ++y)
+    for (int x = 0; x < img.Width(); ++x)
+      if ((img.Pixel(x, y) & 0xFFFFFF) != kWhite) s.insert({x, y});
+  return s;
+}
+
+// Draws a picture as rows of text ('#' inked) for readable expectations.
+std::vector<std::string> Picture(const TImage32& img, int x0, int y0, int x1, int y1) {
+  std::vector<std::string> rows;
+  for (int y = y0; y <= y1; ++y) {
+    std::string r;
+    for (int x = x0; x <= x1; ++x) r += (img.Pixel(x, y) & 0xFFFFFF) != kWhite ? '#' : '.';
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+struct Fixture {
+  TImage32 img{40, 40, kWhite};
+  TRasterCanvas c{img};
+  Fixture() { c.Pen().SetColor(0x0000FF); }
+};
+
+TEST(RasterCanvasLine, SetsTheIntegerLinePixelsWithoutTheEndPoint) {
+  struct Case {
+    int x0, y0, x1, y1;
+    PixelSet want;
+  };
+  const std::vector<Case> cases = {
+      {2, 2, 6, 2, {{2, 2}, {3, 2}, {4, 2}, {5, 2}}},                      // right
+      {6, 2, 2, 2, {{6, 2}, {5, 2}, {4, 2}, {3, 2}}},                      // left
+      {3, 1, 3, 4, {{3, 1}, {3, 2}, {3, 3}}},                              // down
+      {1, 1, 4, 4, {{1, 1}, {2, 2}, {3, 3}}},                              // diagonal
+      {4, 4, 1, 1, {{4, 4}, {3, 3}, {2, 2}}},                              // diagonal back
+      {0, 0, 4, 2, {{0, 0}, {1, 0}, {2, 1}, {3, 1}}},                      // slope 1/2: halves toward the start
+      {0, 0, 6, 2, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}, {5, 2}}},      // slope 1/3
+      {0, 4, 2, 0, {{0, 4}, {0, 3}, {1, 2}, {1, 1}}},                      // steep, upward
+      {5, 5, 5, 5, {}},                                                    // a point draws nothing
+  };
+  for (const Case& k : cases) {
+    Fixture f;
+    f.c.MoveTo(k.x0, k.y0);
+    f.c.LineTo(k.x1, k.y1);
+    EXPECT_EQ(Inked(f.img), k.want) << k.x0 << "," << k.y0 << " -> " << k.x1 << "," << k.y1;
+    EXPECT_EQ(f.c.PenPos(), (TPoint{k.x1, k.y1}));
+  }
+}
+
+TEST(RasterCanvasLine, FarCoordinatesClipWithoutWalkingTheWholeLine) {
+  // A horizontal line across the whole 32-bit range still covers row 5 exactly.
+  Fixture f;
+  f.c.MoveTo(INT32_MIN, 5);
+  f.c.LineTo(INT32_MAX, 5);
+  PixelSet row;
+  for (int x = 0; x < 40; ++x) row.insert({x, 5});
+  EXPECT_EQ(Inked(f.img), row);
+
+  // The diagonal through the origin from far away: the same pixels as the
+  // short diagonal inside the image.
+  Fixture g, h;
+  g.c.MoveTo(-2000000000, -2000000000);
+  g.c.LineTo(2000000000, 2000000000);
+  h.c.MoveTo(0, 0);
+  h.c.LineTo(40, 40);
+  EXPECT_EQ(Inked(g.img), Inked(h.img));
+
+  // Shapes with corners at the ends of the range.
+  Fixture k;
+  k.c.Brush().SetColor(0x00FF00);
+  k.c.Rectangle(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+  EXPECT_EQ(k.img.Pixel(20, 20), 0x00FF00u);
+  k.c.Ellipse(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+  k.c.Polygon({{INT32_MIN, INT32_MIN}, {INT32_MAX, 0}, {0, INT32_MAX}});
+  k.c.SetPixels(INT32_MIN, INT32_MAX, 0);
+  EXPECT_EQ(k.c.Pixels(INT32_MIN, 0), 0xFFFFFFFFu);
+}
+
+TEST(RasterCanvasLine, PenStylesAndWidth) {
+  Fixture f;
+  f.c.Pen().SetStyle(psDot);
+  f.c.MoveTo(0, 0);
+  f.c.LineTo(10, 0);
+  EXPECT_EQ(Picture(f.img, 0, 0, 10, 0), (std::vector<std::string>{"##..##..##."}));
+
+  f.c.Pen().SetStyle(psDash);
+  f.c.MoveTo(0, 2);
+  f.c.LineTo(14, 2);
+  EXPECT_EQ(Picture(f.img, 0, 2, 14, 2), (std::vector<std::string>{"#########...##."}));
+
+  f.c.Pen().SetStyle(psClear);
+  f.c.MoveTo(0, 4);
+  f.c.LineTo(10, 4);
+  EXPECT_EQ(Picture(f.img, 0, 4, 10, 4), (std::vector<std::string>{"..........."}));
+
+  f.c.Pen().SetStyle(psSolid);
+  f.c.Pen().SetWidth(3);
+  f.c.MoveTo(2, 8);
+  f.c.LineTo(5, 8);
+  EXPECT_EQ(Picture(f.img, 0, 6, 6, 10),
+            (std::vector<std::string>{".......", ".#####.", ".#####.", ".#####.", "......."}));
+}
+
+TEST(RasterCanvasFigures, RectangleIsInscribedInTheHalfOpenBox) {
+  Fixture f;
+  f.c.Brush().SetColor(0x00FF00);
+  f.c.Rectangle(6, 5, 1, 1);  // corners in any order
+  EXPECT_EQ(Picture(f.img, 0, 0, 6, 5),
+            (std::vector<std::string>{".......", ".#####.", ".#####.", ".#####.", ".#####.", "......."}));
+  EXPECT_EQ(f.img.Pixel(1, 1), 0x0000FFu);  // outline in the pen colour
+  EXPECT_EQ(f.img.Pixel(3, 2), 0x00FF00u);  // interior in the brush colour
+
+  Fixture g;
+  g.c.Brush().SetStyle(bsClear);
+  g.c.Rectangle(1, 1, 5, 4);
+  EXPECT_EQ(Picture(g.img, 1, 1, 4, 3), (std::vector<std::string>{"####", "#..#", "####"}));
+  g.c.Rectangle(8, 8, 9, 9);  // one pixel
+  g.c.Rectangle(10, 10, 10, 20);  // empty
+  EXPECT_EQ(Inked(g.img).size(), 10u + 1u);
+}
+
+TEST(RasterCanvasFigures, EllipseIsRoundSymmetricAndInsideItsBox) {
+  struct Case {
+    int x1, y1, x2, y2;
+    std::vector<std::string> want;  // the box, outlined with a clear brush
+  };
+  const std::vector<Case> cases = {
+      {0, 0, 5, 5, {".###.", "#...#", "#...#", "#...#", ".###."}},
+      {0, 0, 4, 4, {".##.", "#..#", "#..#", ".##."}},
+      {0, 0, 7, 7, {"..###..", ".#...#.", "#.....#", "#.....#", "#.....#", ".#...#.", "..###.."}},
+      {0, 0, 6, 3, {".####.", "#....#", ".####."}},
+      {0, 0, 1, 1, {"#"}},
+  };
+  for (const Case& k : cases) {
+    Fixture f;
+    f.c.Brush().SetStyle(bsClear);
+    f.c.Ellipse(k.x1 + 10, k.y1 + 10, k.x2 + 10, k.y2 + 10);
+    EXPECT_EQ(Picture(f.img, 10 + k.x1, 10 + k.y1, 10 + k.x2 - 1, 10 + k.y2 - 1), k.want) << k.x2 << "x" << k.y2;
+    // Nothing outside the box.
+    for (auto [x, y] : Inked(f.img)) {
+      EXPECT_TRUE(x >= 10 + k.x1 && x < 10 + k.x2 && y >= 10 + k.y1 && y < 10 + k.y2);
+    }
+  }
+  Fixture g;
+  g.c.Brush().SetColor(0x00FF00);
+  g.c.Ellipse(0, 0, 7, 7);
+  EXPECT_EQ(g.img.Pixel(3, 3), 0x00FF00u);
+  EXPECT_EQ(g.img.Pixel(0, 3), 0x0000FFu);
+  EXPECT_EQ(Inked(g.img).size(), 3u + 5 + 7 + 7 + 7 + 5 + 3);
+}
+
+TEST(RasterCanvasFigures, PolygonFillsByTheAlternateRuleThenOutlines) {
+  // A pentagram: its centre is covered twice, so the alternate rule leaves it
+  // empty, while a point of a star arm is filled.
+  Fixture f;
+  f.c.Pen().SetStyle(psClear);
+  f.c.Brush().SetColor(0x00FF00);
+  f.c.Polygon({{20, 2}, {31, 35}, {3, 14}, {37, 14}, {9, 35}});
+  EXPECT_EQ(f.img.Pixel(20, 20), kWhite);
+  EXPECT_EQ(f.img.Pixel(20, 8), 0x00FF00u);
+
+  // The outline is drawn over the fill, through every vertex.
+  Fixture g;
+  g.c.Brush().SetColor(0x00FF00);
+  g.c.Polygon({{2, 2}, {8, 2}, {8, 6}, {2, 6}});
+  EXPECT_EQ(Picture(g.img, 2, 2, 8, 6), (std::vector<std::string>(5, "#######")));
+  EXPECT_EQ(g.img.Pixel(8, 6), 0x0000FFu);
+  EXPECT_EQ(g.img.Pixel(5, 4), 0x00FF00u);
+}
+
+TEST(RasterCanvasText, MeasuresAndDrawsInsideItsBox) {
+  TImage32 img(200, 60, kWhite);
+  TRasterCanvas c(img);
+  c.Font().SetSize(20);
+  c.Font().SetColor(0x000000);
+  const int w = c.TextWidth(u"Hg"), h = c.TextHeight(u"Hg");
+  EXPECT_GT(w, 10);
+  EXPECT_GT(h, 15);
+  EXPECT_GT(c.TextWidth(u"HgHg"), w);
+  c.Brush().SetStyle(bsClear);
+  c.TextOut(50, 10, u"Hg");
+  const PixelSet ink = Inked(img);
+  ASSERT_FALSE(ink.empty());
+  for (auto [x, y] : ink) {
+    EXPECT_TRUE(x >= 50 && x < 50 + w + 2 && y >= 10 && y < 10 + h) << x << "," << y;
+  }
+  // A larger size measures larger; a solid brush paints the text box.
+  c.Font().SetSize(30);
+  EXPECT_GT(c.TextHeight(u"Hg"), h);
+  c.Brush().SetStyle(bsSolid);
+  c.Brush().SetColor(0x00FF00);
+  c.TextOut(0, 0, u"...");
+  EXPECT_EQ(img.Pixel(0, 0), 0x00FF00u);
+}
+
+TEST(Bitmap, SavesAndLoadsPngPixelForPixel) {
+  TBitmap b(5, 3);
+  b.Canvas().SetPixels(0, 0, 0x123456);
+  b.Canvas().SetPixels(4, 2, 0xFF0000);
+  const String file = Utf8ToString(testing::TempDir() + "kyn_bitmap_roundtrip.png");
+  b.SaveToFile(file);
+  TBitmap c;
+  c.LoadFromFile(file);
+  ASSERT_EQ(c.Width(), 5);
+  ASSERT_EQ(c.Height(), 3);
+  EXPECT_EQ(c.Canvas().Pixels(0, 0), 0x123456u);
+  EXPECT_EQ(c.Canvas().Pixels(4, 2), 0xFF0000u);
+  EXPECT_EQ(c.Canvas().Pixels(1, 1), kWhite);
+  EXPECT_THROW(c.LoadFromFile(Utf8ToString(testing::TempDir() + "kyn_no_such_file.png")), EImageError);
+}
+
+}  // namespace
+}  // namespace kyn
