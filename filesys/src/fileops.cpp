@@ -155,7 +155,7 @@ void CopyFileTree(const String& Source, const String& Dest, bool CopyAttr,
   const String source = WithTrailingDelimiter(Source);
   const String dest = WithTrailingDelimiter(Dest);
   if (AsciiLowerCase(source) == AsciiLowerCase(dest)) return;
-  if (!Source.empty() && PathIsInside(dest, source)) return;
+  if (PathIsInside(dest, source.empty() ? String(u".") : source)) return;
   CopyTree(source, dest, CopyAttr);
 }
 

@@ -129,6 +129,12 @@ TEST_F(FileOps, CopyFileTreeRefusesToCopyIntoItself) {
   fs::create_directory_symlink(P("src"), P("alias"));
   CopyFileTree(N("src"), N("alias/x"), false);
   EXPECT_EQ(std::distance(fs::directory_iterator(P("src")), fs::directory_iterator()), 1);
+  // An empty source is the current folder.
+  const fs::path cwd = fs::current_path();
+  fs::current_path(P("src"));
+  CopyFileTree(u"", u"backup", false);
+  fs::current_path(cwd);
+  EXPECT_FALSE(Exists("src/backup"));
   EXPECT_FALSE(Exists("SRC"));
 }
 

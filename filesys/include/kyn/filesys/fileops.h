@@ -58,17 +58,19 @@ bool FileCopyingAborted();
 int32_t FileCopyFeedBk(const String& Source, const String& Dest, bool CopyAttr,
                        const TFileCopyFeedBack& FeedBack = nullptr);
 
-// Copies the directory tree Source into Dest (created with its parents, also
-// when Source is empty or missing), depth first, in the byte order of the
-// stored names. Files that fail to copy are skipped; an EInOutError of a
-// single copy ends the tree copy and propagates. The callback sees every
-// block callback of every file with the file's destination name and the
-// number of files started so far, then once more the file's totals. An entry
-// whose destination is already a symbolic link is skipped, so that nothing is
-// written through a link out of the destination tree. Nothing
-// is copied when Source and Dest name the same folder (ASCII case aside) or
-// when Dest is Source or lies inside it (which would copy itself forever).
-// Only one tree copy may run at a time in a process.
+// Copies the directory tree Source (an empty name is the current folder)
+// into Dest, which is created with its parents also when Source has nothing
+// in it or is missing; depth first, in the byte order of the stored names.
+// Files that fail to copy are skipped; an EInOutError of a single copy ends
+// the tree copy and propagates. The callback sees every block callback of
+// every file with the file's destination name and the number of files
+// started so far, then once more the file's totals. Devices, pipes and
+// sockets are skipped; an entry whose destination is already a symbolic link
+// is skipped too, so that nothing is written through a link out of the
+// destination tree. Nothing is copied when Source and Dest name the same
+// folder (ASCII case aside) or when Dest is Source or lies inside it (which
+// would copy itself forever). Only one tree copy may run at a time in a
+// process.
 void CopyFileTree(const String& Source, const String& Dest, bool CopyAttr,
                   const TTreeCopyFeedBack& FeedBack = nullptr);
 // Destination name of the file the running (or last) tree copy started.
