@@ -1,7 +1,7 @@
-// A helper the library's readers share (not part of the umbrella header): an
-// incremental search for a pattern in text that arrives character by
-// character, ignoring the case of the ASCII letters (Knuth-Morris-Pratt):
-// feeding n characters costs O(n) however the text is split.
+// A helper the stream readers share (not installed): an incremental search for
+// a pattern in text that arrives character by character, ignoring the case of
+// the ASCII letters (Knuth-Morris-Pratt): feeding n characters costs O(n)
+// however the text is split.
 #pragma once
 
 #include <cstddef>
