@@ -7,6 +7,7 @@
 // Input: byte 0 picks the identifier looked for; the rest is the file.
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -19,9 +20,13 @@
 
 namespace {
 
+// Scratch files in memory (tmpfs) where there is one: the target writes and
+// reads several small files per input.
+std::string ScratchDir() { return access("/dev/shm", W_OK) == 0 ? "/dev/shm/" : "/tmp/"; }
+
 struct Scratch {
-  std::string file = "/tmp/fuzz_textlabel_" + std::to_string(getpid()) + ".xml";
-  std::string copy = "/tmp/fuzz_textlabel_" + std::to_string(getpid()) + "-copy.xml";
+  std::string file = ScratchDir() + "fuzz_textlabel_" + std::to_string(getpid()) + ".xml";
+  std::string copy = ScratchDir() + "fuzz_textlabel_" + std::to_string(getpid()) + "-copy.xml";
   ~Scratch() {
     std::remove(file.c_str());
     std::remove(copy.c_str());
@@ -68,15 +73,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KYN_FUZZ_FAIL_IF(notified != (ok ? 1 : 0));
 
   // Without a start line the label keeps its start values.
-  kyn::TCustomTextLabel fresh;
+  static const std::string freshText = [] {
+    kyn::TCustomTextLabel fresh;
+    return Written(fresh, scratch.copy);
+  }();
+  const std::string text1 = Written(l, scratch.copy);
   std::string lower = content;
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (lower.find("<custtextlbl") == std::string::npos)
-    KYN_FUZZ_FAIL_IF(Written(l, scratch.copy) != Written(fresh, scratch.copy));
+  if (lower.find("<custtextlbl") == std::string::npos) KYN_FUZZ_FAIL_IF(text1 != freshText);
 
-  // Write, read back into another label, write again: the same text, and the
-  // reader leaves what follows the element to the caller.
-  const std::string text1 = Written(l, scratch.copy);
+  // Read the written label back into another one and write it again: the
+  // same text, and the reader leaves what follows the element to the caller.
   WriteBytes(scratch.copy, text1 + "after\r\n");
   kyn::TCustomTextLabel back;
   int backNotified = 0;

@@ -101,6 +101,10 @@ TEST(TextLabelXml, IndentHeaderAndValueFormats) {
   EXPECT_NE(text.find("<shadowofs dx=-12 dy=0 />"), std::string::npos);
   EXPECT_NE(text.find("<transparent val=1 />"), std::string::npos);
   EXPECT_NE(text.find("style=\"fsBold fsUnderline fsStrikeOut\""), std::string::npos);
+  Reader r(text);
+  TCustomTextLabel back;
+  ASSERT_TRUE(r.Read(back, u"x"));
+  EXPECT_EQ(back.ColorBkg(), 0x00000Fu);  // now an RGB colour
 }
 
 TEST(TextLabelXml, RoundTripKeepsTheWholeLabel) {

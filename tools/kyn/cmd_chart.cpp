@@ -367,8 +367,7 @@ const bool demo = kyn::cli::RegisterDemo(15, "Chart primitives", [](kyn::cli::De
   t.Close();
   std::ifstream in(scratch.path, std::ios::binary);
   std::string xml((std::istreambuf_iterator<char>(in)), {});
-  for (char& ch : xml)
-    if (ch == '\r') ch = ' ';
+  std::erase(xml, '\r');
   ctx.out << "A text label as XML:" << xml;
 });
 

@@ -76,3 +76,22 @@ bool FontFormatIsTrueType(const String& Name) {
 }
 
 }  // namespace kyn
+
+// Fontconfig (and Cairo's font selection on top of it) keeps configuration
+// and cache data for the life of the process that no sanitizer can see
+// referenced; they are not leaks of this library. Programs built with the
+// leak checker get these suppressions from here, since every canvas links
+// this file through its font.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KYN_GRAPHICS_LSAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define KYN_GRAPHICS_LSAN 1
+#endif
+#ifdef KYN_GRAPHICS_LSAN
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// Quietly: a program's standard error stays its own.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+#endif

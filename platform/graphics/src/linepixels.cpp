@@ -76,17 +76,31 @@ void ForEachLinePixel(int32_t X0, int32_t Y0, int32_t X1, int32_t Y1, TPenStyle 
   iFrom = std::max<int64_t>(iFrom, 0);
   iTo = std::min<int64_t>(iTo, n - 1);
 
+  if (iFrom > iTo) return;
+
+  // The minor offset of step i is the nearest one, halves going toward the
+  // start point: floor((2 i dMin + dMaj - 1) / (2 dMaj)). It is computed once
+  // for the first step and then carried on with its remainder.
+  const int64_t den = 2 * dMaj;
+  const i128 num0 = static_cast<i128>(2) * iFrom * dMin + dMaj - 1;
+  int64_t k = FloorDiv(num0, den);
+  int64_t rem = static_cast<int64_t>(num0 - static_cast<i128>(k) * den);  // 0 <= rem < den
   const TPattern pat = PatternOf(Style);
-  for (int64_t i = iFrom; i <= iTo; ++i) {
-    if (!PatternOn(pat, i)) continue;
-    // The nearest minor coordinate; halves go toward the start point.
-    const int64_t k = FloorDiv(static_cast<i128>(2) * i * dMin + dMaj - 1, static_cast<i128>(2) * dMaj);
-    const int64_t maj = m0 + sMaj * i;
-    const int64_t mnr = n0 + sMin * k;
-    if (xMajor)
-      Plot(maj, mnr);
-    else
-      Plot(mnr, maj);
+  for (int64_t i = iFrom;; ++i) {
+    if (PatternOn(pat, i)) {
+      const int64_t maj = m0 + sMaj * i;
+      const int64_t mnr = n0 + sMin * k;
+      if (xMajor)
+        Plot(maj, mnr);
+      else
+        Plot(mnr, maj);
+    }
+    if (i == iTo) break;
+    rem += 2 * dMin;
+    if (rem >= den) {
+      rem -= den;
+      ++k;
+    }
   }
 }
 

@@ -3,7 +3,7 @@
 // TRasterCanvas sets whole pixels, without smoothing:
 //  - lines follow the classic integer (Bresenham) algorithm: the major axis
 //    steps one pixel at a time and the minor coordinate is the nearest one,
-//    halves rounded away from the start point; a pen of width w > 1 sets a
+//    halves rounded toward the start point; a pen of width w > 1 sets a
 //    w x w square (offset -(w-1)/2) at every pixel of the line;
 //  - Rectangle fills the whole box with the brush, then outlines its border
 //    pixels with the pen;
