@@ -9,7 +9,9 @@
 #     [TEST_LIBS target ...])  extra libraries of the module's tests
 #
 # Called from the module's own folder, which holds include/ (public headers),
-# src/*.cpp and tests/*.cpp. It defines the static library kyn_NAME (alias
+# src/*.cpp and tests/*.cpp, and may hold private/: headers that the module's
+# sources and tests share but that are not installed (included by their full
+# name, like public ones). It defines the static library kyn_NAME (alias
 # kyn::NAME) whose include path exposes only the module's own headers and those
 # of DEPS, so that a header of a module it does not depend on cannot be
 # included. The module's objects also go into the one installed library,
@@ -53,6 +55,11 @@ function(kyn_add_module name)
   add_library(kyn::${name} ALIAS ${target})
   kyn_set_warnings(${target})
   target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${dir}/include>)
+  set(private_dir "")
+  if(IS_DIRECTORY ${dir}/private)
+    set(private_dir ${dir}/private)
+    target_include_directories(${target} PRIVATE ${private_dir})
+  endif()
   target_compile_features(${target} PUBLIC cxx_std_20)
   target_link_libraries(${target} PUBLIC ${dep_targets} PRIVATE ${arg_LIBS})
   set_property(GLOBAL APPEND PROPERTY KYN_MODULES ${name})
@@ -66,6 +73,7 @@ function(kyn_add_module name)
     kyn_set_warnings(test_${name})
     target_link_libraries(test_${name} PRIVATE ${target} ${arg_TEST_LIBS}
       GTest::gtest_main GTest::gmock)
+    target_include_directories(test_${name} PRIVATE ${private_dir})
     target_compile_definitions(test_${name} PRIVATE KYN_TEST_DATA_DIR="${dir}/tests/data")
     gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES TIMEOUT 300)

@@ -2,10 +2,7 @@
 // time-stamp counter on x86; the decoding lives in decode.cpp.
 #include "kyn/cpuid/cpuid.h"
 
-#include <unistd.h>
-
 #include <chrono>
-#include <climits>
 
 #if defined(__x86_64__) || defined(__i386__)
 #define KYN_CPUID_X86 1
@@ -14,6 +11,8 @@
 #else
 #define KYN_CPUID_X86 0
 #endif
+
+#include "kyn/platform/system.h"
 
 namespace kyn {
 
@@ -92,11 +91,7 @@ TCPUIDRegs CPUIDQuery(uint32_t Leaf, int32_t Repeat) {
   return CPUIDQuery(Leaf, Repeat, CPU_IDSupport(), ExecCPUID);
 }
 
-int32_t CPU_Count() {
-  const long n = sysconf(_SC_NPROCESSORS_ONLN);
-  if (n < 1) return 1;
-  return n > INT32_MAX ? INT32_MAX : static_cast<int32_t>(n);
-}
+int32_t CPU_Count() { return ProcessorCount(); }
 
 String CPU_VendorString() { return CPUVendorText(CPUIDQuery(cpuidLeafVendor)); }
 uint32_t CPU_Signature() { return SignatureWord(); }

@@ -2,12 +2,9 @@
 // measurement over given clocks.
 #include "kyn/cpuid/decode.h"
 
-#include <sys/resource.h>
-
-#include <cerrno>
-
 #include "kyn/kynbase/errors.h"
 #include "kyn/kynbase/numscan.h"
+#include "kyn/platform/system.h"
 
 namespace kyn {
 
@@ -61,46 +58,11 @@ long double CPUSpeedFromCounts(uint64_t C0, uint64_t C1, uint32_t MeasureMs) {
   return counts / (1000000.0L / (1000.0L / ms));
 }
 
-namespace {
-
-// Raises the calling thread to the lowest nice value it is allowed to take
-// and restores the previous value when destroyed. On Linux the nice value
-// belongs to the thread, so it stands for both the process priority class
-// and the thread priority of systems that keep them apart. A real-time
-// scheduling class is not used: a busy wait under it could starve the
-// machine.
-class TPriorityRaise {
- public:
-  TPriorityRaise() {
-    errno = 0;
-    const int current = getpriority(PRIO_PROCESS, 0);
-    if (current == -1 && errno != 0) return;
-    FOld = current;
-    for (int nice = -20; nice < current; ++nice) {
-      if (setpriority(PRIO_PROCESS, 0, nice) == 0) {
-        FRaised = true;
-        break;
-      }
-    }
-  }
-  ~TPriorityRaise() {
-    if (FRaised) setpriority(PRIO_PROCESS, 0, FOld);
-  }
-  TPriorityRaise(const TPriorityRaise&) = delete;
-  TPriorityRaise& operator=(const TPriorityRaise&) = delete;
-
- private:
-  int FOld = 0;
-  bool FRaised = false;
-};
-
-}  // namespace
-
 float CPUSpeedMeasure(uint32_t MeasureMs, const TCPUSpeedClocks& Clocks) {
   if (MeasureMs == 0) MeasureMs = 1;
   uint64_t c0 = 0, c1 = 0;
   {
-    TPriorityRaise raise;
+    TThreadPriorityRaise raise;  // steadier counts
     const uint64_t t0 = Clocks.TickMs();
     while (Clocks.TickMs() == t0) {
     }

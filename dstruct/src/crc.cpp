@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kyn/dstruct/checksums.h"
+#include "kyn/dstruct/checksum_paths.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>

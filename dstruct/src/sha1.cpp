@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kyn/dstruct/checksums.h"
+#include "kyn/dstruct/checksum_paths.h"
 #include "kyn/kynbase/numscan.h"
 
 #if defined(__x86_64__) || defined(__i386__)

@@ -11,6 +11,7 @@
 
 #include "strarray_impl.h"
 #include "kyn/stringl/strings.h"
+#include "kyn/dstruct/strarray_rank.h"
 
 namespace kyn {
 
@@ -25,7 +26,7 @@ constexpr int64_t kMaxCells = int64_t{1} << 30;
   throw EKYNDStructError(u"Class TStringArray: out of memory (no room for another string pool)");
 }
 
-String Dec(int64_t v) { return S(std::to_string(v)); }
+String Dec(int64_t v) { return Utf8ToString(std::to_string(v)); }
 
 // Strict decimal number: [+|-] digits [. digits] [(E|e) [+|-] digits], at
 // least one mantissa digit. Returns false when text is not entirely such a

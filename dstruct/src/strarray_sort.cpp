@@ -7,6 +7,7 @@
 
 #include "kyn/dstruct/strarray.h"
 #include "strarray_impl.h"
+#include "kyn/dstruct/strarray_rank.h"
 
 namespace kyn {
 

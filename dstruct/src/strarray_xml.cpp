@@ -13,7 +13,7 @@ namespace {
 
 constexpr char16_t kSignature[] = u"Quarnelix";
 
-String Dec(int64_t v) { return S(std::to_string(v)); }
+String Dec(int64_t v) { return Utf8ToString(std::to_string(v)); }
 
 // Cell bytes (or identifier characters) as element text.
 String Escape(StringView s) {

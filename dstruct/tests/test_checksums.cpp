@@ -10,6 +10,7 @@
 #include <string>
 
 #include "kyn/dstruct/checksums.h"
+#include "kyn/dstruct/checksum_paths.h"
 
 using namespace kyn;
 

@@ -8,7 +8,7 @@
 
 #include "kyn/dstruct.h"
 
-using kyn::S;
+using kyn::Utf8ToString;
 using kyn::String;
 using kyn::TStringArray;
 
@@ -25,7 +25,7 @@ struct Fixture : ::testing::Test {
   }
   // Fills column c of rows 1..N with "r<row>".
   void FillColumn(int c) {
-    for (int r = 1; r <= a.NrOfRows(); ++r) a.SetString(c, r, S("r" + std::to_string(r)));
+    for (int r = 1; r <= a.NrOfRows(); ++r) a.SetString(c, r, Utf8ToString("r" + std::to_string(r)));
   }
   std::vector<std::string> Column(int c) const {
     std::vector<std::string> out;
@@ -128,9 +128,9 @@ TEST_F(StringArray, SlotReuseFirstFitAndNewPools) {
 TEST_F(StringArray, GarbageCollectionKeepsEveryCellAfterRewrites) {
   ASSERT_TRUE(a.Resize(4, 3000));
   for (int c = 0; c <= 4; ++c)
-    for (int r = 1; r <= 3000; ++r) a.SetString(c, r, S(std::to_string(c * 7919 + r * 31) + "-text"));
+    for (int r = 1; r <= 3000; ++r) a.SetString(c, r, Utf8ToString(std::to_string(c * 7919 + r * 31) + "-text"));
   for (int c = 0; c <= 4; ++c)
-    for (int r = 1; r <= 3000; r += 2) a.SetString(c, r, S("longer rewritten " + std::to_string(r * c)));
+    for (int r = 1; r <= 3000; r += 2) a.SetString(c, r, Utf8ToString("longer rewritten " + std::to_string(r * c)));
   a.Sort(2, 0, false);
   std::vector<std::vector<std::string>> before;
   for (int c = 0; c <= 4; ++c) before.push_back(Column(c));
@@ -140,11 +140,11 @@ TEST_F(StringArray, GarbageCollectionKeepsEveryCellAfterRewrites) {
   for (int c = 0; c <= 4; ++c) EXPECT_EQ(Column(c), before[c]) << c;
   // Packed pools take new text without growing: the rewrites abandoned far
   // more than this.
-  for (int r = 1; r <= 300; ++r) a.SetString(1, r, S("after gc " + std::to_string(r)));
+  for (int r = 1; r <= 300; ++r) a.SetString(1, r, Utf8ToString("after gc " + std::to_string(r)));
   EXPECT_EQ(a.NumBuffers(), pools);
   a.GarbageCollection();  // twice in a row changes nothing
   EXPECT_EQ(a.GetString(1, 300), u"after gc 300");
-  EXPECT_EQ(a.GetString(3, 2999), S(before[3][2998]));
+  EXPECT_EQ(a.GetString(3, 2999), Utf8ToString(before[3][2998]));
 }
 
 TEST_F(StringArray, ClearKeepsOnePoolAndTheSize) {
@@ -238,7 +238,7 @@ TEST_F(StringArray, AllocRowsByBelowOneGrowsByOne) {
     b.SetAllocRowsBy(step);
     EXPECT_EQ(b.AllocRowsBy(), step);
     ASSERT_TRUE(b.Resize(2, 23));
-    for (int r = 1; r <= 23; ++r) b.SetString(2, r, S(std::to_string(r)));
+    for (int r = 1; r <= 23; ++r) b.SetString(2, r, Utf8ToString(std::to_string(r)));
     b.InsertRow(1);
     b.AddRow();
     EXPECT_EQ(b.NrOfRows(), 25);
@@ -262,19 +262,19 @@ TEST_F(StringArray, Numbers) {
       {"1e-400", 0, 0},    {"0.00001e-400", 0, 0}, {"12,25e+1", 122.5, 122},
   };
   for (const Case& c : cases) {
-    a.SetString(1, 1, S(c.text));
+    a.SetString(1, 1, Utf8ToString(c.text));
     EXPECT_EQ(a.GetAsNumber(1, 1), c.number) << c.text;
     EXPECT_EQ(a.GetAsInteger(1, 1), c.integer) << c.text;
   }
   EXPECT_EQ(a.AsNumber(2, 1), 0);  // out of range reads empty
   ASSERT_TRUE(a.Resize(2, 3));
   for (const char* bad : {"abc", "1e", "e5", ".", "-", "1.2.3", "3 4", "0x10", "1e+", "1,2,3", "nan", "inf"}) {
-    a.SetString(2, 3, S(bad));
+    a.SetString(2, 3, Utf8ToString(bad));
     try {
       (void)a.GetAsInteger(2, 3);
       ADD_FAILURE() << bad;
     } catch (const kyn::EKYNDStructError& e) {
-      EXPECT_EQ(e.Message(), u"Class TStringArray: invalid numeric string: [2,3]: " + S(bad));
+      EXPECT_EQ(e.Message(), u"Class TStringArray: invalid numeric string: [2,3]: " + Utf8ToString(bad));
     }
   }
   a.SetString(2, 3, u" abc ");
@@ -290,8 +290,8 @@ TEST_F(StringArray, InsertAndRemoveRowsKeepTheViewOrder) {
   ASSERT_TRUE(a.Resize(2, 10));  // allocation full: inserting grows it
   const char* names[] = {"d", "b", "j", "a", "h", "c", "e", "g", "f", "i"};
   for (int r = 1; r <= 10; ++r) {
-    a.SetString(1, r, S(names[r - 1]));
-    a.SetString(0, r, S(std::to_string(r)));
+    a.SetString(1, r, Utf8ToString(names[r - 1]));
+    a.SetString(0, r, Utf8ToString(std::to_string(r)));
     a.SetRowAttrib(r, static_cast<uint8_t>(r));
   }
   a.Sort(1, 0, true);

@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "kyn/dstruct.h"
+#include "kyn/dstruct/strarray_rank.h"
 #include "kyn/platform/random.h"
 
-using kyn::S;
+using kyn::Utf8ToString;
 using kyn::String;
 using kyn::TStringArray;
 
@@ -25,7 +26,7 @@ void SetColumn(TStringArray& a, int c, const std::vector<std::string>& v) {
   if (a.NrOfRows() != static_cast<int>(v.size())) {
     ASSERT_TRUE(a.Resize(std::max(a.NrOfColumns(), c), static_cast<int>(v.size())));
   }
-  for (size_t i = 0; i < v.size(); ++i) a.SetString(c, static_cast<int>(i + 1), S(v[i]));
+  for (size_t i = 0; i < v.size(); ++i) a.SetString(c, static_cast<int>(i + 1), Utf8ToString(v[i]));
 }
 
 String Lower(String s) {
@@ -69,9 +70,9 @@ TEST(StringArraySort, SecondaryColumnColumnZeroAndRowAttributes) {
   const char* first[] = {"x", "a", "x", "a", "b", "x"};
   const char* second[] = {"3", "2", "1", "1", "9", "2"};
   for (int r = 1; r <= 6; ++r) {
-    a.SetString(1, r, S(first[r - 1]));
-    a.SetString(2, r, S(second[r - 1]));
-    a.SetString(0, r, S(std::string(1, static_cast<char>('g' - r))));
+    a.SetString(1, r, Utf8ToString(first[r - 1]));
+    a.SetString(2, r, Utf8ToString(second[r - 1]));
+    a.SetString(0, r, Utf8ToString(std::string(1, static_cast<char>('g' - r))));
     a.SetRowAttrib(r, static_cast<uint8_t>(r));
   }
   a.Sort(1, 2, true);
@@ -252,7 +253,7 @@ TEST(StringArraySearch, FindCellAndFindCellExact) {
                              {"id3", "delta", "", "Beta"},    {"", "", "", ""},
                              {"id5", "alphabet", "eta", "b"}, {"last", "Omega", "", "ALPHA"}};
   for (int r = 1; r <= 6; ++r)
-    for (int c = 0; c <= 3; ++c) a.SetString(c, r, S(cells[r - 1][c]));
+    for (int c = 0; c <= 3; ++c) a.SetString(c, r, Utf8ToString(cells[r - 1][c]));
   const FindCase cases[] = {
       {"alpha", false, false, -1, -1, -1, -1, true, 1, 1},
       {"alpha", false, true, -1, -1, -1, -1, true, 1, 5},
@@ -271,9 +272,9 @@ TEST(StringArraySearch, FindCellAndFindCellExact) {
   };
   for (const FindCase& fc : cases) {
     int col = -7, row = -7;
-    const bool hit = fc.exact ? a.FindCellExact(S(fc.what), fc.matchCase, fc.colLow, fc.colHigh, fc.rowLow,
+    const bool hit = fc.exact ? a.FindCellExact(Utf8ToString(fc.what), fc.matchCase, fc.colLow, fc.colHigh, fc.rowLow,
                                                 fc.rowHigh, col, row)
-                              : a.FindCell(S(fc.what), fc.matchCase, fc.colLow, fc.colHigh, fc.rowLow, fc.rowHigh,
+                              : a.FindCell(Utf8ToString(fc.what), fc.matchCase, fc.colLow, fc.colHigh, fc.rowLow, fc.rowHigh,
                                            col, row);
     EXPECT_EQ(hit, fc.found) << fc.what << " exact " << fc.exact;
     if (fc.found) {
@@ -313,7 +314,7 @@ TEST(StringArraySearch, FindCellInSortedColumn) {
   };
   for (const Case& c : cases) {
     int row = -7;
-    EXPECT_EQ(a.FindCellInSortedColumn(S(c.what), c.matchCase, 1, c.rowLow, c.rowHigh, true, row), c.found) << c.what;
+    EXPECT_EQ(a.FindCellInSortedColumn(Utf8ToString(c.what), c.matchCase, 1, c.rowLow, c.rowHigh, true, row), c.found) << c.what;
     EXPECT_EQ(row, c.row) << c.what;
   }
   // Descending column; a column index out of range is clamped.

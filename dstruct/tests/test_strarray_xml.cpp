@@ -8,7 +8,7 @@
 
 #include "kyn/dstruct.h"
 
-using kyn::S;
+using kyn::Utf8ToString;
 using kyn::String;
 using kyn::TStringArray;
 
@@ -22,7 +22,7 @@ struct XmlFile : ::testing::Test {
             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".xml");
   }
   void TearDown() override { std::filesystem::remove(path); }
-  String Name() const { return S(path.string()); }
+  String Name() const { return Utf8ToString(path.string()); }
   std::string Bytes() const {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;

@@ -1,10 +1,10 @@
 #include "kyn/filesys/textfiles.h"
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
 #include "kyn/platform/locale.h"
-#include "kyn/streams/foldmatch.h"
 #include "kyn/streams/streamio.h"
 #include "kyn/stringl/strings.h"
 
@@ -152,35 +152,61 @@ int32_t CountLinesInTextFile(const String& FileName, TTextEncoding Encoding) {
   return n;
 }
 
+namespace {
+
+// Searches the rest of the current line for Pattern (not empty), folding the
+// ASCII letters of the text when Fold is set, and steps over the line end
+// unless a match was found. The text passes through a window of a few
+// thousand characters, so memory stays bounded however long the line is.
+// Returns the match position in the line (from 1), or 0; LineLength receives
+// the characters read. Gives up with 0 once a match could only start after
+// position MaxStart.
+int64_t FindInLine(TTextFile& F, const String& Pattern, bool Fold, int64_t MaxStart, int64_t& LineLength) {
+  const size_t window = std::max<size_t>(4096, 2 * Pattern.size());
+  String buf;
+  int64_t bufStart = 0;  // characters of the line before buf
+  while (!F.Eoln()) {
+    while (buf.size() < window && !F.Eoln()) {
+      const char16_t c = F.ReadChar();
+      buf += Fold ? AsciiLower(c) : c;
+    }
+    const size_t at = buf.find(Pattern);
+    if (at != String::npos) {
+      LineLength = bufStart + static_cast<int64_t>(buf.size());
+      return bufStart + static_cast<int64_t>(at) + 1;
+    }
+    // Keep the tail that may begin a match.
+    const size_t keep = std::min(buf.size(), Pattern.size() - 1);
+    bufStart += static_cast<int64_t>(buf.size() - keep);
+    buf.erase(0, buf.size() - keep);
+    if (bufStart + 1 > MaxStart) {
+      LineLength = bufStart + static_cast<int64_t>(buf.size());
+      return 0;
+    }
+  }
+  LineLength = bufStart + static_cast<int64_t>(buf.size());
+  F.ReadLn();
+  return 0;
+}
+
+}  // namespace
+
 int32_t DetectStringInFile(const String& FileName, StringView Text, bool IgnoreCase, int32_t Limit,
                            TTextEncoding Encoding) {
-  detail::TFoldMatcher matcher(Text, IgnoreCase);
-  const auto len = static_cast<int64_t>(Text.size());
+  const String pattern = IgnoreCase ? AsciiLowerCase(Text) : String(Text);
   TTextFile f;
   f.SetEncoding(Encoding);
   f.Reset(FileName);
   int64_t offset = 0;  // characters of the lines before the current one
   int64_t found = 0;
-  while (!Text.empty() && !f.Eof() && offset < Limit) {
-    matcher.Restart();
-    int64_t pos = 0;  // characters read of the current line
-    bool matched = false;
-    while (!f.Eoln()) {
-      ++pos;
-      if (matcher.Feed(f.ReadChar())) {
-        matched = true;
-        break;
-      }
-      // A match that has not ended yet would start beyond the limit.
-      if (offset + pos - len + 1 > Limit) break;
-    }
-    if (matched) {
-      if (offset + pos - len + 1 <= Limit) found = offset + pos - len + 1;
+  while (!pattern.empty() && !f.Eof() && offset < Limit) {
+    int64_t length = 0;
+    const int64_t pos = FindInLine(f, pattern, IgnoreCase, Limit - offset, length);
+    if (pos > 0) {
+      if (offset + pos <= Limit) found = offset + pos;
       break;
     }
-    if (offset + pos - len + 1 > Limit) break;
-    offset += pos;
-    SkipLine(f);
+    offset += length;
   }
   f.Close();
   return static_cast<int32_t>(found);

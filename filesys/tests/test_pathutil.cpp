@@ -35,8 +35,8 @@ TEST(PathParts, StripExtensionAndStripPath) {
       {"data.", "data", "data."},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(StripExtension(S(c.name)), S(c.stripExt)) << c.name;
-    EXPECT_EQ(StripPath(S(c.name)), S(c.stripPath)) << c.name;
+    EXPECT_EQ(StripExtension(Utf8ToString(c.name)), Utf8ToString(c.stripExt)) << c.name;
+    EXPECT_EQ(StripPath(Utf8ToString(c.name)), Utf8ToString(c.stripPath)) << c.name;
   }
 }
 
@@ -46,7 +46,7 @@ TEST(PathParts, ParentDir) {
       {"/usr/", "/"},          {"/", ""},                  {"name", ""}, {"", ""},
       {"a\\b/c", "a\\b/"},
   };
-  for (const auto& [in, out] : cases) EXPECT_EQ(ParentDir(S(in)), S(out)) << in;
+  for (const auto& [in, out] : cases) EXPECT_EQ(ParentDir(Utf8ToString(in)), Utf8ToString(out)) << in;
 }
 
 TEST(PathParts, IsRootDirAndExtractDrive) {
@@ -55,13 +55,13 @@ TEST(PathParts, IsRootDirAndExtractDrive) {
       {"c:", false},  {"c:\\x", false}, {"\\\\", false}, {"", false},  {"/usr", false},
       {"1:\\", true},  // the text test does not ask for a letter
   };
-  for (const auto& [in, root] : roots) EXPECT_EQ(IsRootDir(S(in)), root) << in;
+  for (const auto& [in, root] : roots) EXPECT_EQ(IsRootDir(Utf8ToString(in)), root) << in;
 
   const std::pair<const char*, int32_t> drives[] = {
       {"d:\\data", 3}, {"A:", 0},  {"z:x", 25}, {"\\\\server\\share", -1}, {"data", -1},
       {"1:", 0},       {"d", -1},  {"", -1},    {"/mnt/c", -1},
   };
-  for (const auto& [in, drive] : drives) EXPECT_EQ(ExtractDrive(S(in)), drive) << in;
+  for (const auto& [in, drive] : drives) EXPECT_EQ(ExtractDrive(Utf8ToString(in)), drive) << in;
 }
 
 TEST(PathParts, AbridgeFilePath) {
@@ -82,7 +82,7 @@ TEST(PathParts, AbridgeFilePath) {
       {"a\\b\\c\\file", 5, "a\\..\\..\\file"},  // one-letter names grow
       {"\\\\srv\\share\\f", 1, "\\..\\..\\..\\f"},
   };
-  for (const auto& c : cases) EXPECT_EQ(AbridgeFilePath(S(c.path), c.limit), S(c.result)) << c.path;
+  for (const auto& c : cases) EXPECT_EQ(AbridgeFilePath(Utf8ToString(c.path), c.limit), Utf8ToString(c.result)) << c.path;
 }
 
 TEST(PathParts, IsDOS83Path) {
@@ -102,7 +102,7 @@ TEST(PathParts, IsDOS83Path) {
       {"a*b", false},  {"a?b", false}, {"a\"b", false}, {"a|b", false}, {"a<b", false},
       {"a\x7f", false}, {"a\tb", false}, {"\xc3\xa4.txt", false},
   };
-  for (const auto& [in, ok] : cases) EXPECT_EQ(IsDOS83Path(S(in)), ok) << in;
+  for (const auto& [in, ok] : cases) EXPECT_EQ(IsDOS83Path(Utf8ToString(in)), ok) << in;
 }
 
 TEST(PathParts, InsertBeforeFileExtAndEnsureDefaultFileExt) {
@@ -123,7 +123,7 @@ TEST(PathParts, InsertBeforeFileExtAndEnsureDefaultFileExt) {
       {"dir.d/data", "txt", "dir.d/data.txt"},
       {"", "txt", ".txt"},
   };
-  for (const auto& c : cases) EXPECT_EQ(EnsureDefaultFileExt(S(c.name), S(c.ext)), S(c.result)) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(EnsureDefaultFileExt(Utf8ToString(c.name), Utf8ToString(c.ext)), Utf8ToString(c.result)) << c.name;
 }
 
 // 'v' vowel, 'c' consonant, 'd' digit.
@@ -146,7 +146,7 @@ TEST(InventPassword, PatternAndLength) {
       {13, "vcvcvcddvcvcv"}, {14, "cvcvcvddcvcvcv"}, {20, "cvcvcvddcvcvcv"},
   };
   for (const auto& [len, shape] : cases)
-    for (int k = 0; k < 20; ++k) EXPECT_EQ(Shape(InventPassword(len)), S(shape)) << len;
+    for (int k = 0; k < 20; ++k) EXPECT_EQ(Shape(InventPassword(len)), Utf8ToString(shape)) << len;
 }
 
 TEST(InventPassword, DrawsEveryLetterAndDigit) {

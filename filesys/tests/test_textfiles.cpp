@@ -68,7 +68,7 @@ constexpr int kKept = -1;
 void ExpectHeader(const AscCase& c, int32_t result, const String& header, int32_t first, int32_t second,
                   const bool (&flags)[4]) {
   EXPECT_EQ(result, c.result) << c.text;
-  EXPECT_EQ(header, S(c.header)) << c.text;
+  EXPECT_EQ(header, Utf8ToString(c.header)) << c.text;
   EXPECT_EQ(first, c.first) << c.text;
   EXPECT_EQ(second, c.second) << c.text;
   for (int k = 0; k < 4; ++k) {
@@ -173,8 +173,14 @@ TEST_F(TextFiles, DetectStringInFile) {
       {"abc", "", false, 100, 0},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(DetectStringInFile(Write(c.text), S(c.sought), c.ignoreCase, c.limit), c.offset)
+    EXPECT_EQ(DetectStringInFile(Write(c.text), Utf8ToString(c.sought), c.ignoreCase, c.limit), c.offset)
         << c.text << " / " << c.sought;
+  // Long lines: a match across the reading window, and offsets past it.
+  const String longLine = Write(std::string(4093, 'x') + "needle" + std::string(9000, 'y') + "\r\nNEEDLE");
+  EXPECT_EQ(DetectStringInFile(longLine, u"needle", false, 1 << 30), 4094);
+  EXPECT_EQ(DetectStringInFile(longLine, u"needle", false, 4093), 0);
+  EXPECT_EQ(DetectStringInFile(longLine, u"yyyn", true, 1 << 30), 0);
+  EXPECT_EQ(DetectStringInFile(longLine, u"EEDL", false, 1 << 30), 4093 + 6 + 9000 + 2);
   EXPECT_THROW(DetectStringInFile(Name("missing"), u"x", false, 10), EFOpenError);
 }
 
@@ -197,10 +203,10 @@ TEST_F(TextFiles, FindFirstMatchInTextFile) {
   };
   for (const auto& c : cases) {
     String line = u"junk";
-    EXPECT_EQ(FindFirstMatchInTextFile(Write(c.text), S(c.sought), c.ignoreCase, line, TTextEncoding::Utf8),
+    EXPECT_EQ(FindFirstMatchInTextFile(Write(c.text), Utf8ToString(c.sought), c.ignoreCase, line, TTextEncoding::Utf8),
               c.pos)
         << c.text;
-    EXPECT_EQ(line, S(c.line)) << c.text;
+    EXPECT_EQ(line, Utf8ToString(c.line)) << c.text;
   }
   // Files are Windows-1252 unless told otherwise.
   String line;

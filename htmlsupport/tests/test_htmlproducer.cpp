@@ -79,7 +79,7 @@ TEST(HtmlProducer, ConvertFindsTagsNamesAndParameters) {
   };
   for (const auto& c : cases) {
     Recorder r(true);
-    r.producer.SetTemplate(S(c.tmpl));
+    r.producer.SetTemplate(Utf8ToString(c.tmpl));
     EXPECT_EQ(StringToUtf8(r.producer.Convert()), c.result) << c.tmpl;
     EXPECT_EQ(StringToUtf8(r.producer.ConvertedHTML()), c.result) << c.tmpl;
     EXPECT_EQ(r.seen, c.tags) << c.tmpl;
@@ -149,20 +149,20 @@ TEST(HtmlProducer, TemplateFilesAndResultFiles) {
   const std::string in = TempPath(), out = TempPath();
   std::ofstream(in, std::ios::binary) << "<p><#a></p>\nline2\r\nlast";
   THtmlProducer p(nullptr);
-  p.ReadTemplateFromFile(S(in));
+  p.ReadTemplateFromFile(Utf8ToString(in));
   EXPECT_EQ(p.Template(), u"<p><#a></p>\r\nline2\r\nlast\r\n");
   p.SetOnHTMLTag([](TObject*, const String&, const String&, String& Repl) { Repl = u"\u00FC"; });
   p.Convert();
-  p.WriteConvertedHTMLToFile(S(out));
+  p.WriteConvertedHTMLToFile(Utf8ToString(out));
   EXPECT_EQ(FileBytes(out), "<p>\xFC</p>\r\nline2\r\nlast\r\n");
-  p.WriteConvertedHTMLToFile(S(out), TTextEncoding::Utf8);
+  p.WriteConvertedHTMLToFile(Utf8ToString(out), TTextEncoding::Utf8);
   EXPECT_EQ(FileBytes(out), "<p>\xC3\xBC</p>\r\nline2\r\nlast\r\n");
 
   // A missing file raises the platform's error and keeps the template.
   const String before = p.Template();
   std::remove(in.c_str());
   try {
-    p.ReadTemplateFromFile(S(in));
+    p.ReadTemplateFromFile(Utf8ToString(in));
     ADD_FAILURE() << "no exception";
   } catch (const EKYNError&) {
     ADD_FAILURE() << "library error instead of the platform's";
@@ -176,7 +176,7 @@ TEST(HtmlProducer, EmptyFileGivesEmptyTemplate) {
   const std::string in = TempPath();
   THtmlProducer p(nullptr);
   p.SetTemplate(u"old");
-  p.ReadTemplateFromFile(S(in));
+  p.ReadTemplateFromFile(Utf8ToString(in));
   EXPECT_TRUE(p.Template().empty());
   std::remove(in.c_str());
 }

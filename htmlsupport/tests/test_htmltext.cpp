@@ -49,7 +49,7 @@ TEST(CountWordsHTML, CountsRunsOutsideTags) {
   };
   for (const auto& c : cases) {
     bool inside = c.insideIn;
-    EXPECT_EQ(CountWordsHTML(S(c.text), c.skipNumbers, inside), c.count) << c.text;
+    EXPECT_EQ(CountWordsHTML(Utf8ToString(c.text), c.skipNumbers, inside), c.count) << c.text;
     EXPECT_EQ(inside, c.insideOut) << c.text;
   }
 }
@@ -59,7 +59,7 @@ TEST(CountWordsHTML, PiecesEndingAtSeparatorsAddUp) {
                                            "second <b>line</b>\n", "3rd 42 end.\n"};
   bool inside = false;
   int32_t total = 0;
-  for (const char* p : pieces) total += CountWordsHTML(S(p), true, inside);
+  for (const char* p : pieces) total += CountWordsHTML(Utf8ToString(p), true, inside);
   EXPECT_EQ(total, 5);  // First line second line end; "3rd" and "42" are skipped as numbers
   EXPECT_FALSE(inside);
 }

@@ -15,7 +15,7 @@
 
 namespace {
 
-using kyn::S;
+using kyn::Utf8ToString;
 
 const double kMax = static_cast<double>(kyn::uc_MaxDouble);
 
@@ -83,7 +83,7 @@ const FPCase kFPCases[] = {
 TEST(ScanFPNum, StateTableConsequences) {
   for (const FPCase& c : kFPCases) {
     int pos = c.start;
-    const double v = kyn::ScanFPNum(S(c.text), c.expAllowed, c.mode, pos);
+    const double v = kyn::ScanFPNum(Utf8ToString(c.text), c.expAllowed, c.mode, pos);
     EXPECT_EQ(v, c.value) << '"' << c.text << "\" mode " << c.mode;
     EXPECT_EQ(pos, c.end) << '"' << c.text << "\" mode " << c.mode;
   }
@@ -145,7 +145,7 @@ TEST(ScanFPNum, AgreesWithTheCLibraryConversion) {
     if (ref > kyn::uc_MaxDouble) ref = kyn::uc_MaxDouble;
     if (ref < -kyn::uc_MaxDouble) ref = -kyn::uc_MaxDouble;
     int pos = 1;
-    const double v = kyn::ScanFPNum(S(t), true, 3, pos);
+    const double v = kyn::ScanFPNum(Utf8ToString(t), true, 3, pos);
     ASSERT_EQ(v, static_cast<double>(ref)) << t;
     ASSERT_EQ(pos, static_cast<int>(t.size()) + 1) << t;
   }
@@ -165,7 +165,7 @@ TEST(ScanFPNum, NearMidpointsBetweenDoubles) {
     const long double mid = (static_cast<long double>(d) + std::nextafter(d, HUGE_VAL)) / 2;
     std::snprintf(buf, sizeof buf, "%.*Le", static_cast<int>(rng() % 4) + 15, mid);
     int pos = 1;
-    const double v = kyn::ScanFPNum(S(buf), true, 3, pos);
+    const double v = kyn::ScanFPNum(Utf8ToString(buf), true, 3, pos);
     ASSERT_EQ(v, static_cast<double>(strtold(buf, nullptr))) << buf;
   }
 }
@@ -191,7 +191,7 @@ template <size_t N, typename Scanner>
 void ExpectIntCases(const IntCase (&cases)[N], Scanner scan) {
   for (const IntCase& c : cases) {
     int pos = c.start;
-    EXPECT_EQ(static_cast<int64_t>(scan(S(c.text), pos)), c.value) << '"' << c.text << '"';
+    EXPECT_EQ(static_cast<int64_t>(scan(Utf8ToString(c.text), pos)), c.value) << '"' << c.text << '"';
     EXPECT_EQ(pos, c.end) << '"' << c.text << '"';
   }
 }

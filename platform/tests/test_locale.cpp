@@ -6,8 +6,8 @@
 using namespace kyn;
 
 TEST(Locale, CaseMappingBeyondAscii) {
-  EXPECT_EQ(LocaleUpper(S("ärger straße ω")), S("ÄRGER STRASSE Ω"));
-  EXPECT_EQ(LocaleLower(S("ÄRGER Ω ABC")), S("ärger ω abc"));
+  EXPECT_EQ(LocaleUpper(Utf8ToString("ärger straße ω")), Utf8ToString("ÄRGER STRASSE Ω"));
+  EXPECT_EQ(LocaleLower(Utf8ToString("ÄRGER Ω ABC")), Utf8ToString("ärger ω abc"));
   EXPECT_EQ(LocaleUpper(u""), u"");
   const String lone = u"a\xD800z";  // a lone surrogate passes through
   EXPECT_EQ(LocaleUpper(lone), u"A\xD800Z");
@@ -16,9 +16,9 @@ TEST(Locale, CaseMappingBeyondAscii) {
 }
 
 TEST(Locale, CompareTextIgnoresCaseOnly) {
-  EXPECT_EQ(LocaleCompareText(S("Ärger"), S("äRGER")), 0);
+  EXPECT_EQ(LocaleCompareText(Utf8ToString("Ärger"), Utf8ToString("äRGER")), 0);
   EXPECT_TRUE(LocaleSameText(u"Hello", u"hELLO"));
-  EXPECT_FALSE(LocaleSameText(u"resume", S("résumé")));
+  EXPECT_FALSE(LocaleSameText(u"resume", Utf8ToString("résumé")));
   EXPECT_LT(LocaleCompareText(u"apple", u"Banana"), 0);  // not code-unit order
   EXPECT_GT(LocaleCompareText(u"b", u"A"), 0);
   EXPECT_TRUE(LocaleSameText(u"", u""));

@@ -45,7 +45,7 @@ TEST(ScanForXMLAttrib, PicksValuesAsTheScannerReadsThem) {
       {"a", "a", ""},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(StringToUtf8(ScanForXMLAttrib(S(c.text), S(c.name))), c.value) << c.text << " / " << c.name;
+    EXPECT_EQ(StringToUtf8(ScanForXMLAttrib(Utf8ToString(c.text), Utf8ToString(c.name))), c.value) << c.text << " / " << c.name;
 }
 
 TEST(ScanXMLAttribPair, ReportsCodesAndAdvances) {
@@ -87,7 +87,7 @@ inline void PrintTo(const TagCase& c, std::ostream* os) { *os << c.name; }
 
 TStrArray ToList(const std::vector<std::string>& v) {
   TStrArray r;
-  for (const auto& s : v) r.push_back(S(s));
+  for (const auto& s : v) r.push_back(Utf8ToString(s));
   return r;
 }
 
@@ -156,7 +156,7 @@ TEST_P(ReadNextTag, InTextFile) {
   const std::string path = TempFile(c.input);
   ASSERT_FALSE(path.empty());
   TTextFile f;
-  f.Reset(S(path));
+  f.Reset(Utf8ToString(path));
   CheckCalls(c, [&](const TStrArray& list, String& attrs, String& enclosed) {
     return ReadNextTagInTextFile(f, list, attrs, enclosed);
   });

@@ -6,7 +6,7 @@
 
 #include "kyn/stringl.h"
 
-using kyn::S;
+using kyn::Utf8ToString;
 using kyn::String;
 using kyn::TGrep;
 using kyn::TGrepToken;
@@ -33,7 +33,7 @@ struct Quiet : TGrep {
   Quiet() : TGrep(nullptr) { SetStopOnError(false); }
   explicit Quiet(const std::string& pattern, bool ignoreCase = false) : Quiet() {
     SetIgnoreCase(ignoreCase);
-    SetRegExp(S(pattern));
+    SetRegExp(Utf8ToString(pattern));
   }
 };
 
@@ -81,7 +81,7 @@ TEST(Grep, ErrorCodesAndTexts) {
                          "minus not allowed here",
                          "mismatch of group brackets",
                          "*, ?, + have to be applied to groups or sets only"};
-  for (int code = 0; code <= 9; ++code) EXPECT_EQ(TGrep::ErrorText(code), S(texts[code])) << code;
+  for (int code = 0; code <= 9; ++code) EXPECT_EQ(TGrep::ErrorText(code), Utf8ToString(texts[code])) << code;
   EXPECT_EQ(TGrep::ErrorText(-1), u"");
   EXPECT_EQ(TGrep::ErrorText(kyn::grepErrLast + 1), u"");
 }
@@ -177,7 +177,7 @@ TEST(Grep, MatchTable) {
   for (const Case& c : cases) {
     Quiet g(c.pattern, c.ignoreCase);
     g.SetSearchStartPos(c.startPos);
-    const Found got = Match(g, S(c.input));
+    const Found got = Match(g, Utf8ToString(c.input));
     EXPECT_EQ(got.ok, c.want.ok) << c.pattern << " in " << c.input;
     if (c.want.ok && got.ok) {
       EXPECT_EQ(got.start, c.want.start) << c.pattern << " in " << c.input;
@@ -293,7 +293,7 @@ TEST(Grep, HexEscapes) {
     Quiet g(c.pattern);
     EXPECT_EQ(g.LastError(), 0) << c.pattern;
     ASSERT_EQ(g.NrOfRegExpTokens(), 1) << c.pattern;
-    const String want = c.literal[0] ? S(c.literal) : String(1, u'\0');
+    const String want = c.literal[0] ? Utf8ToString(c.literal) : String(1, u'\0');
     EXPECT_EQ(Literal(g.GetRegExpToken(1)), want) << c.pattern;
   }
 }
@@ -319,7 +319,7 @@ TEST(Grep, LimitsAreSafe) {
   Quiet longLit(lit + "s*");
   EXPECT_EQ(longLit.LastError(), 0);
   EXPECT_EQ(longLit.NrOfRegExpTokens(), 4);  // 255 + 255 + 90 + "s*"
-  const Found f = Match(longLit, u"x" + S(lit) + u"ss");
+  const Found f = Match(longLit, u"x" + Utf8ToString(lit) + u"ss");
   EXPECT_TRUE(f.ok);
   EXPECT_EQ(f.start, 2);
   EXPECT_EQ(f.end, 603);
@@ -349,7 +349,7 @@ TEST(Grep, LimitsAreSafe) {
 
 TEST(Grep, InputAboveCode255IsNoSetMember) {
   Quiet neg("[^a]"), any(".");
-  const String lambda = S("\xce\xbb");
+  const String lambda = Utf8ToString("\xce\xbb");
   EXPECT_FALSE(Match(neg, lambda).ok);
   EXPECT_TRUE(Match(any, lambda).ok);
   Quiet lit(std::string("x") + "\xce\xbb");
@@ -385,7 +385,7 @@ TEST(Grep, ListingAndPrintRegExp) {
     Quiet g(c.pattern);
     const std::vector<String> got = g.RegExpListing();
     ASSERT_EQ(got.size(), c.lines.size()) << c.pattern;
-    for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], S(c.lines[i])) << c.pattern;
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], Utf8ToString(c.lines[i])) << c.pattern;
   }
 
   const std::string path = ::testing::TempDir() + "grep_listing.txt";
@@ -394,7 +394,7 @@ TEST(Grep, ListingAndPrintRegExp) {
     old << "old content that must disappear\n";
   }
   Quiet g("ab*[0-9]");
-  g.PrintRegExp(S(path));
+  g.PrintRegExp(Utf8ToString(path));
   std::ifstream in(path, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();

@@ -81,7 +81,7 @@ TEST(GrepDifferential, PathologicalPatternsStayExact) {
   };
   for (const Case& c : cases) {
     TGrep g(nullptr);
-    g.SetRegExp(kyn::S(c.pattern));
+    g.SetRegExp(kyn::Utf8ToString(c.pattern));
     Reference ref(g);
     int32_t pos = 0, refPos = 0;
     const bool got = g.MatchString(c.input, pos);

@@ -79,7 +79,7 @@ TEST_F(ScrambleTest, StartUpTablesUseSeed5807) {
 TEST_F(ScrambleTest, EmptyAndCharactersAbove255) {
   EXPECT_EQ(Scramble(u""), u"");
   EXPECT_EQ(DeScramble(u""), u"");
-  const String s = S("Grüße \u4E2D\U0001F600 ok");
+  const String s = Utf8ToString("Grüße \u4E2D\U0001F600 ok");
   const String sc = Scramble(s);
   EXPECT_EQ(sc.size(), s.size());
   for (size_t i = 0; i < s.size(); ++i)

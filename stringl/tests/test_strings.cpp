@@ -123,7 +123,7 @@ TEST(Search, StringIxAndCounting) {
   EXPECT_EQ(CountStringInString(u"", u"abc", true), 0);
   EXPECT_EQ(CountCharInString(u'a', u"aAbA", true), 1);
   EXPECT_EQ(CountCharInString(u'a', u"aAbA", false), 3);
-  EXPECT_EQ(CountCharInString(u'\u00E4', S("äÄ"), false), 1);
+  EXPECT_EQ(CountCharInString(u'\u00E4', Utf8ToString("äÄ"), false), 1);
 
   EXPECT_TRUE(TestAllChar(u"xxx", u'x'));
   EXPECT_FALSE(TestAllChar(u"xxy", u'x'));
@@ -177,10 +177,10 @@ TEST(Replace, ReplaceStringInString) {
       {"char", ReplaceCharInString(u"a.b.c", u'.', u','), u"a,b,c"},
       {"remove char", RemoveCharInString(u"a.b.c", u'.'), u"abc"},
       {"remove controls", RemoveControlChars(u"a\tb\r\n\x1F c\x7F"), u"ab c\x7F"},
-      {"az09", ReduceStringToAZ09(S("Grüße, Welt 42!")), u"Gr__e__Welt_42_"},
+      {"az09", ReduceStringToAZ09(Utf8ToString("Grüße, Welt 42!")), u"Gr__e__Welt_42_"},
       {"fn83 allowed kept", ReduceStringToFN83CompliantChars(u"!#$%&'()-.09@AZ^_`az{}~"),
        u"!#$%&'()-.09@AZ^_`az{}~"},
-      {"fn83 replaced", ReduceStringToFN83CompliantChars(S(" \"*+,/:;<=>?[\\]|\x7f\tä")), String(19, u'_')},
+      {"fn83 replaced", ReduceStringToFN83CompliantChars(Utf8ToString(" \"*+,/:;<=>?[\\]|\x7f\tä")), String(19, u'_')},
       {"reverse", ReverseString(u"abc"), u"cba"},
       {"reverse empty", ReverseString(u""), u""},
   });
@@ -204,16 +204,16 @@ TEST(Replace, ProcessHexChars) {
 
 TEST(Replace, ExpandDiphthongs) {
   ExpectAll({
-      {"Äpfel", ExpandDiphthongs(S("Äpfel")), u"Aepfel"},
-      {"ÄRGER", ExpandDiphthongs(S("ÄRGER")), u"AERGER"},
-      {"Straße", ExpandDiphthongs(S("Straße")), u"Strasse"},
-      {"small", ExpandDiphthongs(S("äöü")), u"aeoeue"},
-      {"Ö at end", ExpandDiphthongs(S("Ö")), u"OE"},
-      {"Ü before digit", ExpandDiphthongs(S("Ü1")), u"UE1"},
-      {"Ü before Ü", ExpandDiphthongs(S("ÜÜber")), u"UEUeber"},
-      {"Ü before ä (next not a-z)", ExpandDiphthongs(S("Üä")), u"UEae"},
-      {"micro", ExpandDiphthongs(S("5µm")), u"5um"},
-      {"others untouched", ExpandDiphthongs(S("é€")), S("é€")},
+      {"Äpfel", ExpandDiphthongs(Utf8ToString("Äpfel")), u"Aepfel"},
+      {"ÄRGER", ExpandDiphthongs(Utf8ToString("ÄRGER")), u"AERGER"},
+      {"Straße", ExpandDiphthongs(Utf8ToString("Straße")), u"Strasse"},
+      {"small", ExpandDiphthongs(Utf8ToString("äöü")), u"aeoeue"},
+      {"Ö at end", ExpandDiphthongs(Utf8ToString("Ö")), u"OE"},
+      {"Ü before digit", ExpandDiphthongs(Utf8ToString("Ü1")), u"UE1"},
+      {"Ü before Ü", ExpandDiphthongs(Utf8ToString("ÜÜber")), u"UEUeber"},
+      {"Ü before ä (next not a-z)", ExpandDiphthongs(Utf8ToString("Üä")), u"UEae"},
+      {"micro", ExpandDiphthongs(Utf8ToString("5µm")), u"5um"},
+      {"others untouched", ExpandDiphthongs(Utf8ToString("é€")), Utf8ToString("é€")},
   });
 }
 
@@ -237,7 +237,7 @@ TEST(Case, CapitalizeString) {
   ExpectAll({
       {"words", CapitalizeString(u"hello world-wide 2nd"), u"Hello World-Wide 2nd"},
       {"digit first", CapitalizeString(u"1abc"), u"1abc"},
-      {"umlaut starts word unchanged", CapitalizeString(S("äbc abc")), S("äbc Abc")},
+      {"umlaut starts word unchanged", CapitalizeString(Utf8ToString("äbc abc")), Utf8ToString("äbc Abc")},
       {"punctuation", CapitalizeString(u"(a)b.c"), u"(A)B.C"},
       {"tab separates", CapitalizeString(u"a\tb"), u"A\tB"},
   });
@@ -249,22 +249,22 @@ TEST(Case, IsAbbreviation) {
     bool want;
   } cases[] = {{"NASA", true}, {"USB3", true}, {"PhD", false}, {"Bus", false}, {"", false},
                {"A", false},   {"AB cd", false}, {"AB c", true}, {"A-B", false}, {"ABC.de", true}};
-  for (const auto& c : cases) EXPECT_EQ(IsAbbreviation(S(c.s)), c.want) << c.s;
+  for (const auto& c : cases) EXPECT_EQ(IsAbbreviation(Utf8ToString(c.s)), c.want) << c.s;
 }
 
 TEST(Case, ChangeCaseUsesLocaleRules) {
   EXPECT_EQ(ChangeCase(u"aBc1"), u"AbC1");
-  EXPECT_EQ(ChangeCase(S("äÖ")), S("Äö"));
-  EXPECT_EQ(ChangeCase(S("straße")), S("STRASSE"));  // full mapping of ß
-  EXPECT_EQ(ChangeCase(S("Ωω")), S("ωΩ"));
+  EXPECT_EQ(ChangeCase(Utf8ToString("äÖ")), Utf8ToString("Äö"));
+  EXPECT_EQ(ChangeCase(Utf8ToString("straße")), Utf8ToString("STRASSE"));  // full mapping of ß
+  EXPECT_EQ(ChangeCase(Utf8ToString("Ωω")), Utf8ToString("ωΩ"));
   EXPECT_EQ(ChangeCase(u""), u"");
 }
 
 TEST(Case, EqualAnsiStrings) {
   EXPECT_TRUE(EqualAnsiStrings(u"abc", u"ABC"));
-  EXPECT_TRUE(EqualAnsiStrings(S("Ärger"), S("äRGER")));
+  EXPECT_TRUE(EqualAnsiStrings(Utf8ToString("Ärger"), Utf8ToString("äRGER")));
   EXPECT_FALSE(EqualAnsiStrings(u"abc", u"abd"));
-  EXPECT_FALSE(EqualAnsiStrings(u"e", S("é")));  // accents count
+  EXPECT_FALSE(EqualAnsiStrings(u"e", Utf8ToString("é")));  // accents count
   EXPECT_FALSE(EqualAnsiStrings(u"ab", StringView(u"ab\0c", 4)));  // code 0 does not end
   EXPECT_TRUE(EqualAnsiStrings(u"", u""));
 }

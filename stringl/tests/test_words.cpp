@@ -70,7 +70,7 @@ TEST(Words, ExtractSubString) {
     EXPECT_EQ(ExtractSubString(c.s, c.ix, c.delim), c.want)
         << StringToUtf8(c.s) << " [" << c.ix << "] by " << StringToUtf8(c.delim);
   // Locale folding for the "begins with" test.
-  EXPECT_EQ(ExtractSubString(S("ÄBc"), 0, S("äb")), u"");
+  EXPECT_EQ(ExtractSubString(Utf8ToString("ÄBc"), 0, Utf8ToString("äb")), u"");
   // Code 0 does not end the string.
   EXPECT_EQ(ExtractSubString(u"a\0b;c"sv, 1, u";"), u"c");
 }

@@ -183,9 +183,9 @@ void Demo(kyn::cli::DemoContext& ctx) {
   row("CapitalizeString(\"hello world-wide 2nd\")", q(kyn::CapitalizeString(u"hello world-wide 2nd")));
   row("CountWords(\"ab cd.\")", std::to_string(kyn::CountWords(u"ab cd.")));
   row("NumberedPos(\"ab\", \"xabyabab\", 1, 2)", std::to_string(kyn::NumberedPos(u"ab", u"xabyabab", 1, 2, false)));
-  row("ExpandDiphthongs(\"Äpfel, Straße\")", q(kyn::ExpandDiphthongs(kyn::S("Äpfel, Straße"))));
-  row("ReduceStringToAZ09(\"Grüße aus Köln!\")", q(kyn::ReduceStringToAZ09(kyn::S("Grüße aus Köln!"))));
-  row("ChangeCase(\"Ärger\")", q(kyn::ChangeCase(kyn::S("Ärger"))));
+  row("ExpandDiphthongs(\"Äpfel, Straße\")", q(kyn::ExpandDiphthongs(kyn::Utf8ToString("Äpfel, Straße"))));
+  row("ReduceStringToAZ09(\"Grüße aus Köln!\")", q(kyn::ReduceStringToAZ09(kyn::Utf8ToString("Grüße aus Köln!"))));
+  row("ChangeCase(\"Ärger\")", q(kyn::ChangeCase(kyn::Utf8ToString("Ärger"))));
   kyn::InitScramble(5807);
   const String sc = kyn::Scramble(u"secret");
   row("Scramble(\"secret\")", q(EscapeForShell(sc)) + "  DeScramble -> " + q(kyn::DeScramble(sc)));

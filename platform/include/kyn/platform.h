@@ -1,6 +1,7 @@
 // The platform layer: text types, locale case rules, base classes, variant,
 // random generator, byte streams, text files, string list, path resolution,
-// module start-up, images with PNG output.
+// module start-up, images with PNG output, processor count and thread
+// priority.
 #pragma once
 
 #include "kyn/platform/classes.h"
@@ -13,5 +14,6 @@
 #include "kyn/platform/streams.h"
 #include "kyn/platform/string.h"
 #include "kyn/platform/stringlist.h"
+#include "kyn/platform/system.h"
 #include "kyn/platform/textfile.h"
 #include "kyn/platform/variant.h"

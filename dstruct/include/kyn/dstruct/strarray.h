@@ -236,10 +236,4 @@ class TStringArray : public TComponent {
   std::array<int32_t, 256> FFitFrom{};
 };
 
-namespace detail {
-// Sort rank of each 8-bit character: bytes compare by rank exactly as their
-// widened, lower-cased (A-Z) UTF-16 code units compare. Ranks run from 1.
-const std::array<uint8_t, 256>& StrArrayByteRank();
-}  // namespace detail
-
 }  // namespace kyn

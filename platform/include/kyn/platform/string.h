@@ -38,7 +38,4 @@ inline String AsciiLowerCase(StringView s) {
   return r;
 }
 
-// Shorthand for literals and tests: ASCII/UTF-8 text as a kyn::String.
-inline String S(std::string_view utf8) { return Utf8ToString(utf8); }
-
 }  // namespace kyn
