@@ -175,6 +175,12 @@ TEST_F(TextFiles, DetectStringInFile) {
   for (const auto& c : cases)
     EXPECT_EQ(DetectStringInFile(Write(c.text), Utf8ToString(c.sought), c.ignoreCase, c.limit), c.offset)
         << c.text << " / " << c.sought;
+  // Long lines: a match across the reading window, and offsets past it.
+  const String longLine = Write(std::string(4093, 'x') + "needle" + std::string(9000, 'y') + "\r\nNEEDLE");
+  EXPECT_EQ(DetectStringInFile(longLine, u"needle", false, 1 << 30), 4094);
+  EXPECT_EQ(DetectStringInFile(longLine, u"needle", false, 4093), 0);
+  EXPECT_EQ(DetectStringInFile(longLine, u"yyyn", true, 1 << 30), 0);
+  EXPECT_EQ(DetectStringInFile(longLine, u"EEDL", false, 1 << 30), 4093 + 6 + 9000 + 2);
   EXPECT_THROW(DetectStringInFile(Name("missing"), u"x", false, 10), EFOpenError);
 }
 
