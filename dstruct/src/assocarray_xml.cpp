@@ -1,10 +1,13 @@
 // The XML form of TAssocArray.
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "kyn/dstruct/assocarray.h"
+#include "kyn/platform/numconv.h"
 #include "kyn/streams/xmlescape.h"
 #include "kyn/streams/xmltags.h"
 
@@ -35,12 +38,22 @@ void AppendEscaped(std::string& out, StringView s) { out += StringToAnsi(XMLEsca
 
 // --------------------------------------------------------------- values
 
+// A whole-text decimal integer of type T: digits with an optional "-" for
+// signed types, checked against T's range.
 template <typename T>
 bool ParseInt(const String& Text, T& v) {
-  const std::string a = Ascii(Text);
-  const char* first = a.data();
-  const auto r = std::from_chars(first, a.data() + a.size(), v);
-  return !a.empty() && r.ec == std::errc() && r.ptr == a.data() + a.size();
+  if constexpr (std::is_unsigned_v<T>) {
+    uint64_t x = 0;
+    if (!ParseInteger(Text, x) || x > std::numeric_limits<T>::max()) return false;
+    v = static_cast<T>(x);
+  } else {
+    int64_t x = 0;
+    if (Text.empty() || Text[0] == u'+' || !ParseInteger(Text, x) || x < std::numeric_limits<T>::min() ||
+        x > std::numeric_limits<T>::max())
+      return false;
+    v = static_cast<T>(x);
+  }
+  return true;
 }
 
 template <typename T>

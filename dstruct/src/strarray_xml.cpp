@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "kyn/dstruct/strarray.h"
+#include "kyn/platform/numconv.h"
 #include "kyn/streams/xmlescape.h"
 #include "kyn/streams/xmltags.h"
 #include "kyn/stringl/strings.h"
@@ -23,12 +24,8 @@ int64_t Count(const TXMLTag& Tag, StringView Name) {
   const String* v = Tag.Attribute(Name);
   if (!v) return -1;
   const String t = StripLTBlanks(*v);
-  if (t.empty() || t.size() > 10) return -1;
   int64_t x = 0;
-  for (char16_t c : t) {
-    if (c < u'0' || c > u'9') return -1;
-    x = x * 10 + (c - u'0');
-  }
+  if (t.empty() || t[0] < u'0' || t[0] > u'9' || !ParseInteger(t, x)) return -1;
   return x;
 }
 

@@ -441,6 +441,20 @@ bool ParseIntegerText(std::basic_string_view<Char> text, int64_t& value) {
 bool ParseInteger(std::string_view text, int64_t& value) { return ParseIntegerText(text, value); }
 bool ParseInteger(std::u16string_view text, int64_t& value) { return ParseIntegerText(text, value); }
 
+bool ParseInteger(std::u16string_view text, uint64_t& value) {
+  if (text.empty()) return false;
+  constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
+  uint64_t acc = 0;
+  for (const char16_t c : text) {
+    if (c < u'0' || c > u'9') return false;
+    const auto d = static_cast<uint64_t>(c - u'0');
+    if (acc > (kMax - d) / 10) return false;
+    acc = acc * 10 + d;
+  }
+  value = acc;
+  return true;
+}
+
 bool ParseDecimalNumber(std::u16string_view t, double& value) {
   std::string a;
   a.reserve(t.size());

@@ -218,6 +218,30 @@ TEST(NumConv, ParseIntegerChecksFormAndRange) {
   EXPECT_FALSE(kyn::ParseInteger(std::u16string_view(u"1\u0100"), v));
 }
 
+TEST(NumConv, ParseUnsignedIntegerReachesTheFullRange) {
+  struct Case {
+    const char16_t* text;
+    bool ok;
+    uint64_t value;
+  } const cases[] = {
+      {u"0", true, 0},
+      {u"18446744073709551615", true, UINT64_MAX},
+      {u"0018446744073709551615", true, UINT64_MAX},
+      {u"18446744073709551616", false, 0},
+      {u"18446744073709551619", false, 0},
+      {u"184467440737095516150", false, 0},
+      {u"+1", false, 0},
+      {u"-0", false, 0},
+      {u"", false, 0},
+      {u"1 ", false, 0},
+  };
+  for (const auto& c : cases) {
+    uint64_t v = 99;
+    EXPECT_EQ(kyn::ParseInteger(std::u16string_view(c.text), v), c.ok) << kyn::StringToUtf8(c.text);
+    EXPECT_EQ(v, c.ok ? c.value : 99u) << kyn::StringToUtf8(c.text);
+  }
+}
+
 TEST(NumConv, ParseDecimalNumberCases) {
   struct Case {
     const char16_t* text;

@@ -53,6 +53,8 @@ int ScientificDigits(long double v, int digits, char* out);
 // outside the 64-bit signed range.
 bool ParseInteger(std::string_view text, int64_t& value);
 bool ParseInteger(std::u16string_view text, int64_t& value);
+// The same for the 64-bit unsigned range: one or more digits 0-9, no sign.
+bool ParseInteger(std::u16string_view text, uint64_t& value);
 
 // The whole of `text` as a decimal number: [+|-] digits [. digits]
 // [(E|e) [+|-] digits], at least one mantissa digit, rounded directly to the
