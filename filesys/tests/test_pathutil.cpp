@@ -231,7 +231,7 @@ TEST_F(DOSToWinPathTest, StopsAtAMissingOrHiddenComponent) {
 TEST_F(DOSToWinPathTest, RestoresStoredLetterCase) {
   String upper;
   for (char16_t c : Root() + u"/LONG DIRECTORY NAME/SUB.FOLDER") upper += AsciiUpper(c);
-  if (!fs::exists(ResolvePath(upper))) GTEST_SKIP() << "the path layer does not look names up without regard to case";
+  ASSERT_TRUE(fs::exists(ResolvePath(upper))) << "the path layer finds names without regard to case";
   const String got = DOSToWinPath(upper);
   EXPECT_EQ(got, Root() + u"/Long Directory Name/Sub.Folder");
 }
