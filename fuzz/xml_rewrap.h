@@ -48,6 +48,10 @@ inline std::string ReWrapXml(const std::string& file, Input& in) {
       out += space(true) == "" ? "=" : " = ";
     } else if (c == '"') {
       const size_t close = file.find('"', i + 1);
+      if (close == std::string::npos) {  // an unpaired quote: the rest as it is
+        out += file.substr(i);
+        break;
+      }
       const std::string value = file.substr(i + 1, close - i - 1);
       const char q = value.find('\'') == std::string::npos && in.take<uint8_t>() % 2 ? '\'' : '"';
       out += q + value + q;

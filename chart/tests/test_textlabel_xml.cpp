@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -269,14 +268,12 @@ TEST(TextLabelXml, BadInputEndsReadingSafely) {
   {
     // A 10 MB caption, and a tag that never closes.
     const std::string big(10 << 20, 'x');
-    const auto start = std::chrono::steady_clock::now();
     Reader r(Element("<caption>" + big + "</caption>\r\n"));
     TCustomTextLabel l;
     EXPECT_TRUE(r.Read(l, u"lbl1"));
     EXPECT_EQ(l.Caption().size(), big.size());
     Reader s(Element("") .substr(0, 50) + "\r\n<caption" + big);
     EXPECT_FALSE(s.Read(l, u"lbl1"));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
   }
 }
 

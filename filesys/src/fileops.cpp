@@ -16,6 +16,7 @@ std::atomic<bool> gAbort{false};
 struct TreeCopy {
   String target;
   int32_t filesCopied = 0;
+  int32_t filesFailed = 0;
   int64_t bytesCopied = 0;
   int64_t sizeOfCurrentFile = 0;
   TTreeCopyFeedBack feedBack;
@@ -30,6 +31,8 @@ constexpr int64_t kBlockSize = 8192;
 bool PlainDirectory(uint32_t Attr) { return Attr == faDirectory; }
 
 bool IsRealDirectory(uint32_t Attr) { return (Attr & faDirectory) && !(Attr & faSymLink); }
+
+int32_t CopyOneFile(const String& Source, const String& Dest, bool CopyAttr, const TFileCopyFeedBack& FeedBack);
 
 void CopyTree(const String& Source, const String& Dest, bool CopyAttr) {
   ForceDirectories(Dest);
@@ -52,7 +55,9 @@ void CopyTree(const String& Source, const String& Dest, bool CopyAttr) {
     } else if (rec.Attr & faArchive) {
       gTree.target = Dest + rec.Name;
       ++gTree.filesCopied;
-      FileCopyFeedBk(Source + rec.Name, gTree.target, CopyAttr, fileFeedBack);
+      // The file copy leaves the abort flag alone, so an abort that arrives
+      // between two files still ends the tree copy.
+      if (CopyOneFile(Source + rec.Name, gTree.target, CopyAttr, fileFeedBack) != 0) ++gTree.filesFailed;
       if (gTree.feedBack)
         gTree.feedBack(gTree.bytesCopied, gTree.sizeOfCurrentFile, gTree.target, gTree.filesCopied);
     }
@@ -114,6 +119,12 @@ bool FileCopyingAborted() { return gAbort.load(); }
 int32_t FileCopyFeedBk(const String& Source, const String& Dest, bool CopyAttr,
                        const TFileCopyFeedBack& FeedBack) {
   gAbort.store(false);
+  return CopyOneFile(Source, Dest, CopyAttr, FeedBack);
+}
+
+namespace {
+
+int32_t CopyOneFile(const String& Source, const String& Dest, bool CopyAttr, const TFileCopyFeedBack& FeedBack) {
   int32_t status = 0;
   String dest = Dest;
   uint32_t attr = 0;
@@ -147,6 +158,8 @@ int32_t FileCopyFeedBk(const String& Source, const String& Dest, bool CopyAttr,
   return status;
 }
 
+}  // namespace
+
 void CopyFileTree(const String& Source, const String& Dest, bool CopyAttr,
                   const TTreeCopyFeedBack& FeedBack) {
   gTree = TreeCopy{};
@@ -160,6 +173,7 @@ void CopyFileTree(const String& Source, const String& Dest, bool CopyAttr,
 }
 
 String CurrentTreeCopyTarget() { return gTree.target; }
+int32_t TreeCopyFailures() { return gTree.filesFailed; }
 
 String DelDirTree(const String& Dir) {
   if (Dir.empty()) return {};

@@ -1,6 +1,5 @@
 #include "kyn/filesys/sysqueries.h"
 
-#include <cstdlib>
 
 #include "kyn/platform/filesystem.h"
 #include "kyn/platform/locale.h"
@@ -65,8 +64,8 @@ String GetSystemDir() { return u"/usr/lib"; }
 String GetWindowsDir() { return u"/usr"; }
 
 String GetTempDir() {
-  const char* tmp = std::getenv("TMPDIR");
-  String dir = tmp && *tmp ? FileNameFromBytes(tmp) : String(u"/tmp");
+  String dir = EnvironmentValue(u"TMPDIR");
+  if (dir.empty()) dir = u"/tmp";
   if (dir.back() != u'/') dir += u'/';
   return dir;
 }

@@ -94,6 +94,11 @@ std::vector<String> EnvironmentEntries() {
   return r;
 }
 
+String EnvironmentValue(StringView Name) {
+  const char* v = std::getenv(FileNameToBytes(Name).c_str());
+  return v ? FileNameFromBytes(v) : String();
+}
+
 bool MoveToTrash(const String& FileName) {
   std::string path = ResolvePath(FileName);
   while (path.size() > 1 && path.back() == '/') path.pop_back();

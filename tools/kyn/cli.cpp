@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <vector>
 
@@ -72,6 +73,14 @@ const char* const kExitStatusRule =
 
 kyn::String InputName(const std::string& arg) {
   return arg.empty() || arg == "-" ? kyn::String(u"/dev/stdin") : U16(arg);
+}
+
+void CopyStandardInput(const std::string& path) {
+  std::ofstream out(path, std::ios::binary);
+  // Inserting an empty buffer sets failbit, so only a non-empty input is
+  // copied that way.
+  if (std::cin.peek() != std::char_traits<char>::eof()) out << std::cin.rdbuf();
+  if (std::cin.bad() || !out.flush()) throw Failure("cannot copy standard input to " + path, kExitError);
 }
 
 void WriteOutputFile(const std::string& arg, std::string_view bytes) {

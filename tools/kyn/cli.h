@@ -70,6 +70,11 @@ int Run(int argc, char** argv);
 // for "-" and for an empty argument (no file given).
 kyn::String InputName(const std::string& arg);
 
+// Copies all of standard input into the file at path (for library functions
+// that must read a file by name more than once); a failure throws Failure
+// with kExitError. Empty input gives an empty file.
+void CopyStandardInput(const std::string& path);
+
 // Writes bytes to the output file argument. The file is replaced only once
 // all of it was written; any failure throws Failure with kExitError and the
 // old file stays as it was.

@@ -227,8 +227,7 @@ int LabelRead(const std::string& file, const std::string& id) {
   Scratch scratch;
   std::string path = file;
   if (file == "-") {
-    std::ofstream out(scratch.path, std::ios::binary);
-    out << std::cin.rdbuf();
+    kyn::cli::CopyStandardInput(scratch.path);
     path = scratch.path;
   }
   kyn::TCustomTextLabel l;

@@ -144,7 +144,18 @@ void Copy(const std::string& src, const std::string& dst, bool tree, bool attrs)
   summary << progress.Files() << (progress.Files() == 1 ? " file, " : " files, ") << progress.Bytes()
           << " bytes copied";
   if (kyn::FileCopyingAborted()) throw Failure("copy interrupted: " + summary.str(), 1);
+  if (tree && kyn::TreeCopyFailures() > 0)
+    throw Failure("copy: " + std::to_string(kyn::TreeCopyFailures()) + " file(s) could not be copied; " + summary.str(),
+                  2);
   std::cout << summary.str() << '\n';
+}
+
+// A mask whose folder does not exist is a missing input (status 2), not an
+// empty answer.
+void RequireMaskFolder(const std::string& cmd, const std::string& mask) {
+  const kyn::String m = U16(mask);
+  const kyn::String folder = m.substr(0, m.size() - kyn::StripPath(m).size());
+  if (!folder.empty() && !kyn::DirExists(folder)) throw Failure(cmd + ": no folder '" + U8(folder) + "'", 2);
 }
 
 // Ends with status 1 (no match) when `found` is false.
@@ -198,6 +209,7 @@ const bool registered = kyn::cli::RegisterFamily("files", [](CLI::App& app) {
     sub->add_option("MASK", *mask, "Folder and pattern, e.g. 'C:\\data\\*.txt' or 'src/*.cpp'")->required();
     sub->add_flag("-r,--recursive", *rec, "Also search the subfolders");
     sub->callback([=] {
+      RequireMaskFolder("ls", *mask);
       kyn::TStringList list;
       kyn::ScanFilesToStrList(U16(*mask), *rec, &list);
       for (const kyn::String& s : list.Items()) std::cout << U8(s) << '\n';
@@ -211,6 +223,7 @@ const bool registered = kyn::cli::RegisterFamily("files", [](CLI::App& app) {
     sub->add_option("MASK", *mask, "Folder and pattern")->required();
     sub->add_flag("-r,--recursive", *rec, "Also search the subfolders");
     sub->callback([=] {
+      RequireMaskFolder("count", *mask);
       const int32_t n = kyn::CountFiles(U16(*mask), *rec);
       std::cout << n << '\n';
       AnswerOrNo(n > 0);
@@ -221,6 +234,7 @@ const bool registered = kyn::cli::RegisterFamily("files", [](CLI::App& app) {
     auto mask = std::make_shared<std::string>();
     sub->add_option("MASK", *mask, "Folder and name or pattern")->required();
     sub->callback([=] {
+      RequireMaskFolder("find", *mask);
       const kyn::String found = kyn::FileDetect(U16(*mask));
       if (!found.empty()) std::cout << U8(found) << '\n';
       AnswerOrNo(!found.empty());

@@ -1,5 +1,6 @@
 // kyn grep / kyn regex: searching text with the TGrep component.
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -73,7 +74,10 @@ bool GrepStream(kyn::TGrep& g, std::istream& in, const std::string& name, const 
     any = true;
     PrintMatch(prefix, lineNo, g, line);
   }
-  if (in.bad()) throw kyn::cli::Failure("cannot read \"" + name + "\"", 2);
+  // A read error on standard input ends the stream like its end; the C
+  // stream underneath still knows.
+  if (in.bad() || (&in == &std::cin && std::ferror(stdin)))
+    throw kyn::cli::Failure("cannot read \"" + name + "\"", 2);
   return any;
 }
 

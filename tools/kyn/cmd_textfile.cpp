@@ -30,9 +30,7 @@ class InputFile {
     if (fd < 0) throw kyn::cli::Failure("cannot create a temporary file for standard input", 2);
     ::close(fd);
     temp_ = name_ = tmpl;
-    std::ofstream out(temp_, std::ios::binary);
-    out << std::cin.rdbuf();
-    if (!out.flush()) throw kyn::cli::Failure("cannot copy standard input to " + temp_, 2);
+    kyn::cli::CopyStandardInput(temp_);
   }
   ~InputFile() {
     if (!temp_.empty()) ::unlink(temp_.c_str());

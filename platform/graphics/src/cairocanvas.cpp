@@ -36,7 +36,7 @@ void TCairoCanvas::SetColor(TColor C) const {
 bool TCairoCanvas::PreparePen() const {
   if (Pen().Style() == psClear) return false;
   cairo_set_antialias(FCr, CAIRO_ANTIALIAS_NONE);
-  cairo_set_line_width(FCr, std::max(Pen().Width(), 1));
+  cairo_set_line_width(FCr, Pen().DrawWidth());
   cairo_set_line_cap(FCr, CAIRO_LINE_CAP_SQUARE);
   cairo_set_line_join(FCr, CAIRO_LINE_JOIN_MITER);
   static const std::vector<double> dash = {9, 3}, dot = {2, 2}, dashDot = {9, 3, 2, 3},
@@ -63,7 +63,7 @@ void TCairoCanvas::Line(int32_t X0, int32_t Y0, int32_t X1, int32_t Y1) {
   // neighbours in a row or column become one rectangle.
   double cx1, cy1, cx2, cy2;
   cairo_clip_extents(FCr, &cx1, &cy1, &cx2, &cy2);
-  const int64_t w = std::max(Pen().Width(), 1);
+  const int64_t w = Pen().DrawWidth();
   const int64_t off = (w - 1) / 2;
   struct TRun {
     int64_t x = 0, y = 0, w = 0, h = 0;

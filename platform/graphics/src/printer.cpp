@@ -99,7 +99,7 @@ void TPrinter::EndDoc() {
   if (st != CAIRO_STATUS_SUCCESS) throw EPrinterError(std::string("Cannot produce the PDF: ") + cairo_status_to_string(st));
   TFileStream out(FFileName, fmCreate);
   out.Write(pdf.data(), static_cast<int64_t>(pdf.size()));
-  out.Flush();
+  out.Close();  // replaces the old file only now, and reports a failure
 }
 
 void TPrinter::Abort() {

@@ -78,11 +78,12 @@ void TRasterCanvas::FillSpan(int64_t Y, int64_t XFrom, int64_t XTo, TColor C) {
 }
 
 void TRasterCanvas::PenDot(int64_t X, int64_t Y, TColor C) {
-  const int64_t w = std::max(Pen().Width(), 1);
+  const int64_t w = Pen().DrawWidth();
   if (w == 1) return Plot(X, Y, C);
   const int64_t x0 = X - (w - 1) / 2;
   const int64_t y0 = Y - (w - 1) / 2;
-  for (int64_t y = y0; y < y0 + w; ++y) FillSpan(y, x0, x0 + w - 1, C);
+  const int64_t yFrom = std::max<int64_t>(y0, 0), yTo = std::min<int64_t>(y0 + w, FImage->Height());
+  for (int64_t y = yFrom; y < yTo; ++y) FillSpan(y, x0, x0 + w - 1, C);
 }
 
 TColor TRasterCanvas::Pixels(int32_t X, int32_t Y) const {
@@ -97,7 +98,7 @@ void TRasterCanvas::SetPixels(int32_t X, int32_t Y, TColor Value) { Plot(X, Y, V
 void TRasterCanvas::Line(int32_t X0, int32_t Y0, int32_t X1, int32_t Y1) {
   if (Pen().Style() == psClear) return;
   // Only the steps that can touch the image matter.
-  const int64_t pad = std::max(Pen().Width(), 1);
+  const int64_t pad = Pen().DrawWidth();
   const TColor c = Pen().Color();
   graphics_detail::ForEachLinePixel(X0, Y0, X1, Y1, Pen().Style(), -pad, FImage->Width() + pad, -pad,
                                     FImage->Height() + pad, [&](int64_t x, int64_t y) { PenDot(x, y, c); });
@@ -130,7 +131,7 @@ void TRasterCanvas::Rectangle(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
 void TRasterCanvas::Ellipse(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
   if (!OrderBox(X1, Y1, X2, Y2)) return;
   const TEllipseBox box{X1, Y1, X2, Y2};
-  const int64_t pad = std::max(Pen().Width(), 1);
+  const int64_t pad = Pen().DrawWidth();
   const int64_t yFrom = std::max<int64_t>(Y1, -pad);
   const int64_t yTo = std::min<int64_t>(static_cast<int64_t>(Y2) - 1, FImage->Height() + pad);
   if (yFrom > yTo) return;

@@ -118,6 +118,21 @@ TEST(RasterCanvasLine, PenStylesAndWidth) {
   f.c.LineTo(5, 8);
   EXPECT_EQ(Picture(f.img, 0, 6, 6, 10),
             (std::vector<std::string>{".......", ".#####.", ".#####.", ".#####.", "......."}));
+
+  // The widest pen covers the image from a dot far outside it, and a line
+  // across the whole range still ends.
+  Fixture g;
+  g.c.Pen().SetWidth(INT32_MAX);
+  g.c.MoveTo(-2000, -2000);
+  g.c.LineTo(-1999, -2000);
+  EXPECT_EQ(Inked(g.img).size(), 40u * 40u);
+  Fixture h;
+  h.c.Pen().SetWidth(INT32_MAX);
+  h.c.MoveTo(INT32_MIN, INT32_MIN);
+  h.c.LineTo(INT32_MAX, INT32_MAX);
+  EXPECT_EQ(Inked(h.img).size(), 40u * 40u);
+  h.c.Brush().SetStyle(bsClear);
+  h.c.Ellipse(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);  // ends too
 }
 
 TEST(RasterCanvasFigures, RectangleIsInscribedInTheHalfOpenBox) {

@@ -103,11 +103,11 @@ class TGtkFileSaveDialog : public TFileSaveDialog {
     const gint response = gtk_dialog_run(GTK_DIALOG(FChooser));
     const bool confirmed = response == GTK_RESPONSE_ACCEPT;
     if (confirmed) {
-      gchar* file = gtk_file_chooser_get_filename(chooser);
-      if (file != nullptr) {
-        gchar* utf8 = g_filename_to_utf8(file, -1, nullptr, nullptr, nullptr);
+      // The name as stored bytes; bytes that are not UTF-8 map as everywhere
+      // in the library, so the name opens the file chosen.
+      if (gchar* file = gtk_file_chooser_get_filename(chooser)) {
+        SetFileName(FileNameFromBytes(file));
         g_free(file);
-        SetFileName(TakeGString(utf8));
       }
     }
     SetFileTypeIndex(CurrentFilterIndex());

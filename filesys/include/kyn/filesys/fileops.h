@@ -61,7 +61,9 @@ int32_t FileCopyFeedBk(const String& Source, const String& Dest, bool CopyAttr,
 // Copies the directory tree Source (an empty name is the current folder)
 // into Dest, which is created with its parents also when Source has nothing
 // in it or is missing; depth first, in the byte order of the stored names.
-// Files that fail to copy are skipped; an EInOutError of a single copy ends
+// Files that fail to copy are skipped and counted (TreeCopyFailures); an
+// abort is seen after the current block and before the next entry, also
+// between two files. An EInOutError of a single copy ends
 // the tree copy and propagates. The callback sees every block callback of
 // every file with the file's destination name and the number of files
 // started so far, then once more the file's totals. Devices, pipes and
@@ -75,6 +77,10 @@ void CopyFileTree(const String& Source, const String& Dest, bool CopyAttr,
                   const TTreeCopyFeedBack& FeedBack = nullptr);
 // Destination name of the file the running (or last) tree copy started.
 String CurrentTreeCopyTarget();
+// The number of files the running (or last) tree copy could not copy (a
+// non-zero FileCopyFeedBk status), so that a caller can tell a complete copy
+// from one that skipped files.
+int32_t TreeCopyFailures();
 
 // Deletes a directory tree. Returns "" on success, else the first file or
 // directory that could not be deleted (deletion stops there; what was

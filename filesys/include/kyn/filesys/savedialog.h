@@ -2,7 +2,9 @@
 // native save dialog or through the application's own file-selection handler,
 // and runs one policy around that choice in both cases: names in a forbidden
 // directory are questioned, existing files are confirmed before they count as
-// chosen, and the question repeats until the user settles it.
+// chosen, and the question repeats until the user settles it. The native
+// dialog asks the file system whether a file exists; the own dialog asks
+// OnFileCheck, and without that handler no file counts as existing.
 //
 // Parameters holds name="value" pairs read with ScanForXMLAttrib. With the
 // native dialog, Execute reads "filter" (display names and masks alternating,

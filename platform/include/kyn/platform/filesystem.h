@@ -148,6 +148,8 @@ int DriveTypeOfFolder(const String& Folder);
 int64_t FreeBytesOfFolder(const String& Folder);
 // The process environment, entries "NAME=value".
 std::vector<String> EnvironmentEntries();
+// The value of the environment variable Name (exact name), "" when unset.
+String EnvironmentValue(StringView Name);
 // The command line of the default application for files with extension Ext;
 // without one, the description of the content type; "" for an unknown type.
 String DefaultAppForExtension(const String& Ext);

@@ -40,11 +40,16 @@ class TPen {
  public:
   TColor Color() const { return FColor; }
   void SetColor(TColor v) { FColor = v; }
-  // Width in pixels; values below 1 draw as 1.
+  // Width in pixels; values below 1 draw as 1, values above kMaxPenWidth as
+  // kMaxPenWidth (which covers any canvas), so that no width can make drawing
+  // run without end.
   int32_t Width() const { return FWidth; }
   void SetWidth(int32_t v) { FWidth = v; }
   TPenStyle Style() const { return FStyle; }
   void SetStyle(TPenStyle v) { FStyle = v; }
+  static constexpr int32_t kMaxPenWidth = 4096;
+  // The width a canvas draws with: Width held to 1..kMaxPenWidth.
+  int32_t DrawWidth() const { return FWidth < 1 ? 1 : FWidth > kMaxPenWidth ? kMaxPenWidth : FWidth; }
 
  private:
   TColor FColor = 0;
