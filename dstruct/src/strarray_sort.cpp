@@ -52,7 +52,8 @@ class TieFn {
  public:
   template <class F>
   explicit TieFn(const F& f)
-      : obj_(&f), fn_([](const void* o, uint64_t k, int32_t x, int32_t y) { return (*static_cast<const F*>(o))(k, x, y); }) {}
+      : obj_(&f),
+        fn_([](const void* o, uint64_t k, int32_t x, int32_t y) { return (*static_cast<const F*>(o))(k, x, y); }) {}
   int operator()(uint64_t key, int32_t x, int32_t y) const { return fn_(obj_, key, x, y); }
 
  private:
