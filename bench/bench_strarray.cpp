@@ -1,6 +1,7 @@
 // String array: sorting 1,000,000 rows by one column, without and with a
-// progress handler, against std::sort of the same widened, lower-cased keys; storing 1,000,000 cells; garbage collection
-// after rewriting half of them.
+// progress handler, against std::sort of the same widened, lower-cased keys;
+// storing 1,000,000 cells, against filling a std::vector<std::string>; garbage
+// collection after rewriting half of them.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -101,6 +102,26 @@ void BM_SetString(benchmark::State& state) {
   state.counters["pools"] = a.NumBuffers();
 }
 BENCHMARK(BM_SetString)->Name("setstring/kyn")->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Baseline: the same texts narrowed to bytes into the strings of a
+// std::vector<std::string> sized beforehand, as the array is.
+void BM_SetStringVector(benchmark::State& state) {
+  const auto& cells = Cells();
+  std::vector<std::string> v;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<std::string>(kRows).swap(v);
+    state.ResumeTiming();
+    for (size_t r = 0; r < kRows; ++r) {
+      const auto& c = cells[r];
+      std::string& s = v[r];
+      s.resize(c.size());
+      for (size_t i = 0; i < c.size(); ++i) s[i] = static_cast<char>(c[i]);
+    }
+    benchmark::DoNotOptimize(v.data());
+  }
+}
+BENCHMARK(BM_SetStringVector)->Name("setstring/std_vector")->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_GarbageCollection(benchmark::State& state) {
   const auto& cells = Cells();

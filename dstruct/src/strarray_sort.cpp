@@ -1,9 +1,17 @@
-// TStringArray: comb sort over the sort index, the index operations and the
-// searches.
+// TStringArray: comb sort over the sort index (vectorised where the CPU
+// allows), the index operations and the searches.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define KYN_STRARRAY_AVX2 1
+#else
+#define KYN_STRARRAY_AVX2 0
+#endif
 
 #include "kyn/dstruct/strarray.h"
 #include "strarray_impl.h"
@@ -38,12 +46,109 @@ uint64_t RankPrefix(const uint8_t* p, const std::array<uint8_t, 256>& rank) {
   return k;
 }
 
-}  // namespace
+// Order of two entries with equal rank prefixes, given the prefix and both
+// stored rows; a reference to the sort's own comparison.
+class TieFn {
+ public:
+  template <class F>
+  explicit TieFn(const F& f)
+      : obj_(&f),
+        fn_([](const void* o, uint64_t k, int32_t x, int32_t y) { return (*static_cast<const F*>(o))(k, x, y); }) {}
+  int operator()(uint64_t key, int32_t x, int32_t y) const { return fn_(obj_, key, x, y); }
 
-struct TStringArray::SortEntry {
-  uint64_t key;  // rank prefix of the primary cell
-  int32_t row;   // stored row
+ private:
+  const void* obj_;
+  int (*fn_)(const void*, uint64_t, int32_t, int32_t);
 };
+
+// One comb-sort step for i in [lo, hi), in order: entries i and i+g are
+// exchanged when they are out of order. True when any pair was exchanged.
+template <bool Asc>
+bool CombRange(uint64_t* k, int32_t* r, int64_t lo, int64_t hi, int64_t g, const TieFn& tie) {
+  bool swapped = false;
+  for (int64_t i = lo; i < hi; ++i) {
+    const uint64_t x = k[i], y = k[i + g];
+    const int32_t rx = r[i], ry = r[i + g];
+    bool sw;
+    if (x != y) {
+      sw = Asc ? x > y : x < y;
+    } else {
+      const int c = tie(x, rx, ry);
+      sw = Asc ? c > 0 : c < 0;
+    }
+    k[i] = sw ? y : x;
+    k[i + g] = sw ? x : y;
+    r[i] = sw ? ry : rx;
+    r[i + g] = sw ? rx : ry;
+    swapped |= sw;
+  }
+  return swapped;
+}
+
+// One full pass with gap g over n entries.
+using CombPassFn = bool (*)(uint64_t* k, int32_t* r, int64_t n, int64_t g, bool ascending, const TieFn& tie);
+
+bool CombPassPlain(uint64_t* k, int32_t* r, int64_t n, int64_t g, bool ascending, const TieFn& tie) {
+  return ascending ? CombRange<true>(k, r, 0, n - g, g, tie) : CombRange<false>(k, r, 0, n - g, g, tie);
+}
+
+#if KYN_STRARRAY_AVX2
+// The pass in runs of g consecutive i: within a run the pairs (i, i+g) share
+// no entry, so their order does not matter and four are compared at once.
+// Equal prefixes are left to the scalar tie-break after the run.
+template <bool Asc>
+__attribute__((target("avx2"))) bool CombPassAvx2(uint64_t* k, int32_t* r, int64_t n, int64_t g,
+                                                  const TieFn& tie) {
+  const int64_t end = n - g;
+  if (g < 16) return CombRange<Asc>(k, r, 0, end, g, tie);
+  const __m256i sign = _mm256_set1_epi64x(std::numeric_limits<int64_t>::min());
+  const __m256i low32 = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+  bool swapped = false;
+  for (int64_t lo = 0; lo < end; lo += g) {
+    const int64_t hi = std::min(lo + g, end);
+    __m256i eq = _mm256_setzero_si256();
+    int64_t i = lo;
+    for (; i + 4 <= hi; i += 4) {
+      auto* px = reinterpret_cast<__m256i*>(k + i);
+      auto* py = reinterpret_cast<__m256i*>(k + i + g);
+      const __m256i x = _mm256_loadu_si256(px), y = _mm256_loadu_si256(py);
+      const __m256i xs = _mm256_xor_si256(x, sign), ys = _mm256_xor_si256(y, sign);
+      const __m256i sw = Asc ? _mm256_cmpgt_epi64(xs, ys) : _mm256_cmpgt_epi64(ys, xs);
+      eq = _mm256_or_si256(eq, _mm256_cmpeq_epi64(x, y));
+      if (_mm256_testz_si256(sw, sw)) continue;
+      swapped = true;
+      _mm256_storeu_si256(px, _mm256_blendv_epi8(x, y, sw));
+      _mm256_storeu_si256(py, _mm256_blendv_epi8(y, x, sw));
+      const __m128i m = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(sw, low32));
+      auto* qx = reinterpret_cast<__m128i*>(r + i);
+      auto* qy = reinterpret_cast<__m128i*>(r + i + g);
+      const __m128i rx = _mm_loadu_si128(qx), ry = _mm_loadu_si128(qy);
+      _mm_storeu_si128(qx, _mm_blendv_epi8(rx, ry, m));
+      _mm_storeu_si128(qy, _mm_blendv_epi8(ry, rx, m));
+    }
+    if (i < hi) swapped |= CombRange<Asc>(k, r, i, hi, g, tie);
+    if (!_mm256_testz_si256(eq, eq))
+      for (int64_t j = lo; j < i; ++j)
+        if (k[j] == k[j + g]) swapped |= CombRange<Asc>(k, r, j, j + 1, g, tie);
+  }
+  return swapped;
+}
+
+bool CombPassVec(uint64_t* k, int32_t* r, int64_t n, int64_t g, bool ascending, const TieFn& tie) {
+  return ascending ? CombPassAvx2<true>(k, r, n, g, tie) : CombPassAvx2<false>(k, r, n, g, tie);
+}
+#endif
+
+CombPassFn PickCombPass() {
+#if KYN_STRARRAY_AVX2
+  static const CombPassFn pass = __builtin_cpu_supports("avx2") ? CombPassVec : CombPassPlain;
+  return pass;
+#else
+  return CombPassPlain;
+#endif
+}
+
+}  // namespace
 
 void TStringArray::ReportPercent(int64_t done, int64_t T) {
   if (!FOnPercentDone) return;
@@ -108,15 +213,18 @@ void TStringArray::SortWithCallback(int32_t Col, int32_t ColSec, bool Ascending,
   } while (g != 1 || swapped);
 }
 
-// The same comb sort on (rank prefix, stored row) pairs: comparisons read the
-// 8-bit cells through the byte ranks and allocate nothing. The index is
-// written back after the last pass, and after every pass when a progress
-// handler is set. False when the pairs cannot be allocated.
+// The same comb sort on (rank prefix, stored row) pairs kept in two arrays:
+// comparisons read the 8-bit cells through the byte ranks and allocate
+// nothing. The index is written back after the last pass, and after every
+// pass when a progress handler is set. False when the pairs cannot be
+// allocated.
 bool TStringArray::SortFast(int32_t Col, int32_t ColSec, bool Ascending, int64_t T) {
   const int64_t N = FNRow;
-  std::vector<SortEntry> e;
+  std::vector<uint64_t> keys;
+  std::vector<int32_t> rows;
   try {
-    e.resize(static_cast<size_t>(N));
+    keys.resize(static_cast<size_t>(N));
+    rows.resize(static_cast<size_t>(N));
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -125,40 +233,34 @@ bool TStringArray::SortFast(int32_t Col, int32_t ColSec, bool Ascending, int64_t
   const bool secOk = ColSec > 0 && ColSec <= FNCol;
   for (int64_t i = 0; i < N; ++i) {
     const int32_t s = StoredRow(static_cast<int32_t>(i + 1));
-    e[i].row = s;
-    e[i].key = colOk && s != 0 ? RankPrefix(CellPtr(Col, s), rank) : 0;
+    rows[i] = s;
+    keys[i] = colOk && s != 0 ? RankPrefix(CellPtr(Col, s), rank) : 0;
   }
   auto cell = [&](bool ok, int32_t c, int32_t s) -> const uint8_t* { return ok && s != 0 ? CellPtr(c, s) : nullptr; };
-  auto compare = [&](const SortEntry& x, const SortEntry& y) {
-    if (x.key != y.key) return x.key < y.key ? -1 : 1;
+  // Order of two entries whose rank prefixes are equal.
+  auto tie = [&](uint64_t key, int32_t rx, int32_t ry) {
     int cmp = 0;
     // Equal prefixes: only texts longer than 8 can still differ.
-    if ((x.key & 0xFF) != 0) cmp = CompareRanked(cell(colOk, Col, x.row), cell(colOk, Col, y.row), 8, rank);
-    if (cmp == 0 && secOk) cmp = CompareRanked(cell(true, ColSec, x.row), cell(true, ColSec, y.row), 0, rank);
+    if ((key & 0xFF) != 0) cmp = CompareRanked(cell(colOk, Col, rx), cell(colOk, Col, ry), 8, rank);
+    if (cmp == 0 && secOk) cmp = CompareRanked(cell(true, ColSec, rx), cell(true, ColSec, ry), 0, rank);
     return cmp;
   };
+  const TieFn tieFn(tie);
+  const CombPassFn pass = PickCombPass();
   int64_t g = N, done = 0;
   bool swapped;
   do {
     g = NextGap(g);
-    swapped = false;
-    SortEntry* p = e.data();
-    for (int64_t i = 0; i + g < N; ++i) {
-      const int cmp = compare(p[i], p[i + g]);
-      if (Ascending ? cmp > 0 : cmp < 0) {
-        std::swap(p[i], p[i + g]);
-        swapped = true;
-      }
-    }
+    swapped = pass(keys.data(), rows.data(), N, g, Ascending, tieFn);
     done += N - g;
     if (FOnPercentDone) {
       // The handler sees the order of the pass just finished.
-      for (int64_t i = 0; i < N; ++i) FSortIx[i] = p[i].row;
+      std::copy_n(rows.begin(), N, FSortIx.begin());
       ReportPercent(done, T);
       if (FNRow != N) return true;  // the handler resized the array
     }
   } while (g != 1 || swapped);
-  for (int64_t i = 0; i < N; ++i) FSortIx[i] = e[i].row;
+  std::copy_n(rows.begin(), N, FSortIx.begin());
   return true;
 }
 

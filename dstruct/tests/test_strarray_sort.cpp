@@ -188,11 +188,13 @@ TEST(StringArraySort, ByteRanksMatchTheWidenedLowerCasedOrder) {
 
 // The allocation-free sort (no handler) and the callback sort (identity
 // handler) exchange exactly the same rows, and a progress handler sees the
-// same order after every pass.
+// same order after every pass. The last rounds are long enough for wide gaps
+// whose runs are compared several pairs at a time; the final two run without
+// a progress handler.
 TEST(StringArraySort, FastPathEqualsCallbackPath) {
   kyn::RandSeed(12345);
-  for (int round = 0; round < 40; ++round) {
-    const int n = 1 + kyn::RandomInt(300);
+  for (int round = 0; round < 44; ++round) {
+    const int n = round < 40 ? 1 + kyn::RandomInt(300) : 1000 + kyn::RandomInt(2000);
     TStringArray x(nullptr), y(nullptr);
     ASSERT_TRUE(x.Resize(3, n));
     ASSERT_TRUE(y.Resize(3, n));
@@ -218,8 +220,10 @@ TEST(StringArraySort, FastPathEqualsCallbackPath) {
         for (int r = 1; r <= n; ++r) to.back().push_back(a.GetSortOrder(r));
       };
     };
-    x.SetOnPercentDone(report(x, px));
-    y.SetOnPercentDone(report(y, py));
+    if (round < 42) {
+      x.SetOnPercentDone(report(x, px));
+      y.SetOnPercentDone(report(y, py));
+    }
     x.Sort(col, sec, asc);
     y.Sort(col, sec, asc);
     for (int r = 1; r <= n; ++r) ASSERT_EQ(x.GetSortOrder(r), y.GetSortOrder(r)) << round << " row " << r;

@@ -214,7 +214,6 @@ class TStringArray : public TComponent {
   bool LoadFromXMLFile(const String& FName, const String& DataID);
 
  private:
-  struct SortEntry;
   using Pool = std::unique_ptr<TStringPool>;
 
   // Stored row behind view row r, or 0 when r or its index entry is out of
