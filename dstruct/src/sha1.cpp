@@ -26,11 +26,17 @@ inline uint32_t Load32BE(const uint8_t* p) {
   return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
 }
 
-// Volatile writes so that wiping a context that is about to die is not
-// removed by the optimiser.
+// Clears memory that held message or state so that the clearing of a
+// context about to die is not removed by the optimiser: after a plain memset
+// an empty asm statement that may read the memory keeps the stores.
 void SecureZero(void* p, size_t n) {
+#if defined(__GNUC__)
+  std::memset(p, 0, n);
+  __asm__ __volatile__("" : : "r"(p) : "memory");
+#else
   volatile uint8_t* v = static_cast<volatile uint8_t*>(p);
   while (n--) *v++ = 0;
+#endif
 }
 
 #ifdef KYN_SHA_X86
