@@ -26,11 +26,17 @@ inline uint32_t Load32BE(const uint8_t* p) {
   return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
 }
 
-// Volatile writes so that wiping a context that is about to die is not
-// removed by the optimiser.
+// Clears memory that held message or state so that the clearing of a
+// context about to die is not removed by the optimiser: after a plain memset
+// an empty asm statement that may read the memory keeps the stores.
 void SecureZero(void* p, size_t n) {
+#if defined(__GNUC__)
+  std::memset(p, 0, n);
+  __asm__ __volatile__("" : : "r"(p) : "memory");
+#else
   volatile uint8_t* v = static_cast<volatile uint8_t*>(p);
   while (n--) *v++ = 0;
+#endif
 }
 
 #ifdef KYN_SHA_X86
@@ -89,6 +95,9 @@ void Sha1BlocksPortable(uint32_t State[5], const uint8_t* Data, size_t Blocks) {
 
 bool Sha1HasShaNi() { return HasShaNi(); }
 
+// How far ahead of the block being hashed its input is prefetched.
+constexpr uintptr_t kShaPrefetch = 512;
+
 #define KYN_SHA_TARGET __attribute__((target("sha,sse4.1,ssse3")))
 
 // Each sha1rnds4 runs four rounds; the E input of the next four rounds is
@@ -100,6 +109,10 @@ KYN_SHA_TARGET void Sha1BlocksShaNi(uint32_t State[5], const uint8_t* Data, size
   __m128i e0 = _mm_set_epi32(static_cast<int>(State[4]), 0, 0, 0);
 
   for (; Blocks > 0; --Blocks, Data += 64) {
+    // The rounds of one block are one chain of sha1rnds4, so the input is
+    // fetched well ahead. A prefetch past the end of the data is harmless
+    // (it never faults); the address is formed as an integer for that.
+    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(Data) + kShaPrefetch), _MM_HINT_T0);
     const __m128i abcdSave = abcd;
     const __m128i eSave = e0;
     __m128i m0 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + 0)), mask);
