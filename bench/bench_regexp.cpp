@@ -1,15 +1,16 @@
-// TGrep against std::regex (ECMAScript, optimize) on patterns that mean the
-// same in both, and TGrep on a pattern that makes plain backtracking take
-// exponential time.
+// TGrep against std::regex (ECMAScript, optimize) and RE2 on patterns that
+// mean the same in all three, and TGrep on a pattern that makes plain
+// backtracking take exponential time.
 //
 // The shared patterns run over about 10 MB of generated text split into
 // lines, the way a grep uses the matcher: each implementation gets the lines
-// ready in its own string type (UTF-16 for TGrep, 8-bit for std::regex),
-// prepared outside the timing, and one iteration searches every line once
-// (TGrep::MatchString, std::regex_search) and counts the lines that match.
-// Both counts must agree. Only whether and where a line matches is compared;
+// ready in its own string type (UTF-16 for TGrep, 8-bit for std::regex and
+// RE2), prepared outside the timing, and one iteration searches every line
+// once (TGrep::MatchString, std::regex_search, RE2::PartialMatch) and counts
+// the lines that match. The counts must agree. Only whether and where a line matches is compared;
 // the two engines do not promise the same match end.
 #include <benchmark/benchmark.h>
+#include <re2/re2.h>
 
 #include <random>
 #include <regex>
@@ -25,8 +26,9 @@ struct Text {
   std::vector<kyn::String> lines16;
 };
 
-// About 10 MB of lines of random lower-case words and digits; some lines
-// hold "needle", "abc<digits>x" or start with "key=".
+// About 10 MB of log lines of random lower-case words and digits; some lines
+// hold "needle", "abc<digits>x" or a time "hh:mm", some start with "key=" or
+// "Copyright", and some hold "Copyright" further on.
 const Text& TenMegabytes() {
   static const Text text = [] {
     Text t;
@@ -37,11 +39,14 @@ const Text& TenMegabytes() {
       std::string line;
       const unsigned kind = rng() % 40;
       if (kind == 0) line = "key=";
+      if (kind == 3) line = "Copyright (c) " + std::to_string(1990 + rng() % 35) + " ";
+      if (kind == 4) line = "see Copyright ";
       while (line.size() < 40 + rng() % 60) {
         line += words[rng() % std::size(words)];
         line += (rng() % 7 == 0) ? "=" : " ";
         if (kind == 1 && line.size() > 30) line += "needle ";
         if (kind == 2 && line.size() > 20) line += "abc" + std::to_string(rng() % 100000) + "x ";
+        if (kind == 5 && line.size() > 50) line += std::to_string(rng() % 24) + ":" + std::to_string(rng() % 60) + " ";
       }
       total += line.size() + 1;
       t.lines16.push_back(kyn::Utf8ToString(line));
@@ -64,6 +69,12 @@ int64_t CountKyn(kyn::TGrep& g) {
 int64_t CountStd(const std::regex& re) {
   int64_t n = 0;
   for (const std::string& line : TenMegabytes().lines8) n += std::regex_search(line, re);
+  return n;
+}
+
+int64_t CountRe2(const re2::RE2& re) {
+  int64_t n = 0;
+  for (const std::string& line : TenMegabytes().lines8) n += re2::RE2::PartialMatch(line, re);
   return n;
 }
 
@@ -92,6 +103,20 @@ void RunStd(benchmark::State& state, const std::string& pattern) {
   state.counters["lines_matched"] = static_cast<double>(got);
 }
 
+void RunRe2(benchmark::State& state, const std::string& pattern) {
+  const re2::RE2 re(pattern);
+  if (!re.ok()) state.SkipWithError("RE2 rejects the pattern");
+  const std::regex stdRe(pattern, std::regex::ECMAScript | std::regex::optimize);
+  const int64_t expected = CountStd(stdRe);
+  int64_t got = 0;
+  for (auto _ : state) {
+    got = CountRe2(re);
+    benchmark::DoNotOptimize(got);
+  }
+  if (got != expected) state.SkipWithError("RE2 and std::regex disagree on the matching lines");
+  state.counters["lines_matched"] = static_cast<double>(got);
+}
+
 // Matching line starts must agree too, not only the counts.
 bool SameStarts(const std::string& pattern) {
   kyn::TGrep g(nullptr);
@@ -113,13 +138,19 @@ void BM_Kyn(benchmark::State& state, const char* pattern) {
   RunKyn(state, pattern);
 }
 void BM_Std(benchmark::State& state, const char* pattern) { RunStd(state, pattern); }
+void BM_Re2(benchmark::State& state, const char* pattern) { RunRe2(state, pattern); }
 
-BENCHMARK_CAPTURE(BM_Kyn, literal, "needle")->Name("literal/kyn")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Std, literal, "needle")->Name("literal/std_regex")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Kyn, digits, "abc[0-9]+x")->Name("digits/kyn")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Std, digits, "abc[0-9]+x")->Name("digits/std_regex")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Kyn, anchored, "^key=.*")->Name("anchored/kyn")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Std, anchored, "^key=.*")->Name("anchored/std_regex")->Unit(benchmark::kMillisecond);
+#define KYN_REGEXP_GROUP(group, pattern)                                                                     \
+  BENCHMARK_CAPTURE(BM_Kyn, group, pattern)->Name(#group "/kyn")->Unit(benchmark::kMillisecond);             \
+  BENCHMARK_CAPTURE(BM_Std, group, pattern)->Name(#group "/std_regex")->Unit(benchmark::kMillisecond);       \
+  BENCHMARK_CAPTURE(BM_Re2, group, pattern)->Name(#group "/re2")->Unit(benchmark::kMillisecond)
+
+KYN_REGEXP_GROUP(literal, "needle");
+KYN_REGEXP_GROUP(digits, "abc[0-9]+x");
+KYN_REGEXP_GROUP(anchored, "^key=.*");
+KYN_REGEXP_GROUP(copyright, "^Copyright");
+KYN_REGEXP_GROUP(time, "[0-9]+:[0-9]+");
+
 
 // a*a*a*a*a*a*a*a*b against n letters a: no match, every start fails. Plain
 // backtracking needs time exponential in the number of a*; the table of

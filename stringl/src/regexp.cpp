@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "kyn/kynbase/numscan.h"
 #include "kyn/platform/textfile.h"
@@ -54,6 +57,49 @@ void ResolveHexEscapes(String& s) {
 // Set membership: the table holds codes 0..255; a negated set also holds
 // every code above.
 bool IsMember(const TGrepToken& t, char16_t c) { return c < 256 ? t.Params[c] == kMember : t.Negated; }
+
+constexpr size_t kNotFound = ~size_t{0};
+
+// The index of the first occurrence of needle[0..m) (m >= 1) in
+// hay[from..n), or kNotFound. Candidates must hold the first and the last
+// character of the needle; eight of them are tested at once where SSE2 is
+// part of the instruction set (it is on every x86-64).
+size_t FindLiteral(const char16_t* hay, size_t n, size_t from, const char16_t* needle, size_t m) {
+  if (m > n || from > n - m) return kNotFound;
+  const size_t lastStart = n - m;
+  const char16_t head = needle[0], tail = needle[m - 1];
+  auto middleEquals = [&](size_t at) { return m <= 2 || std::equal(needle + 1, needle + m - 1, hay + at + 1); };
+  size_t i = from;
+#if defined(__SSE2__)
+  if (m >= 2) {
+    const __m128i vHead = _mm_set1_epi16(static_cast<short>(head));
+    const __m128i vTail = _mm_set1_epi16(static_cast<short>(tail));
+    // Both loads stay inside hay: i + 7 <= lastStart and i + m + 6 <= n - 1.
+    for (; i + 8 <= lastStart + 1; i += 8) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i + m - 1));
+      auto mask = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(a, vHead), _mm_cmpeq_epi16(b, vTail))));
+      while (mask != 0) {
+        const size_t at = i + static_cast<size_t>(__builtin_ctz(mask)) / 2;
+        if (middleEquals(at)) return at;
+        mask &= mask - 1;  // each character sets two mask bits
+        mask &= mask - 1;
+      }
+    }
+  } else {
+    const __m128i vHead = _mm_set1_epi16(static_cast<short>(head));
+    for (; i + 8 <= lastStart + 1; i += 8) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i));
+      const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(a, vHead)));
+      if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(mask)) / 2;
+    }
+  }
+#endif
+  for (; i <= lastStart; ++i)
+    if (hay[i] == head && hay[i + m - 1] == tail && middleEquals(i)) return i;
+  return kNotFound;
+}
 
 String SetMembers(const TGrepToken& t) {
   String r;
@@ -423,20 +469,46 @@ struct TGrep::Search {
     return p;
   }
 
-  // The start positions first..last; a literal or set as token 1 lets the
-  // search skip the starts where its test fails (they change nothing).
+  // The start positions first..last; token 1 lets the search skip the
+  // starts where its test fails (they change nothing): a literal, a set, or
+  // the first occurrence of a "+" item.
   int32_t NextStart(int32_t i, int32_t last) const {
     const TGrepToken& t = g.Tok(1);
-    if (t.Action == taNormal && t.NumChars > 0) {
-      const StringView hay(base, static_cast<size_t>(L));
-      const StringView needle(t.Params.data() + 1, static_cast<size_t>(t.NumChars));
-      const size_t at = hay.find(needle, static_cast<size_t>(i - 1));
-      return at == StringView::npos ? last + 1 : std::min(static_cast<int32_t>(at) + 1, last + 1);
+    const bool some = t.Action == taMult1;
+    if ((t.Action == taNormal || some) && t.NumChars > 0) {
+      const size_t at = FindLiteral(base, static_cast<size_t>(L), static_cast<size_t>(i - 1), t.Params.data() + 1,
+                                    static_cast<size_t>(t.NumChars));
+      return at == kNotFound ? last + 1 : std::min(static_cast<int32_t>(at) + 1, last + 1);
     }
-    if (t.Action == taSet) {
+    if (t.Action == taSet || (some && t.NumChars < 0)) {
+      i = SkipOutsideRange(i, std::min(last, L));
       while (i <= last && i <= L && !IsMember(t, At(i))) ++i;
       return i > L ? last + 1 : i;
     }
+    if (some && i > L) return last + 1;  // "." needs a character
+    return i;
+  }
+
+  // The first position from i on (i itself when it is past end) whose
+  // character lies within FStartLo..FStartHi; positions before it cannot
+  // hold a member of token 1's set.
+  int32_t SkipOutsideRange(int32_t i, int32_t end) const {
+#if defined(__SSE2__)
+    if (g.FStartLo == 0 && g.FStartHi == 0xFFFF) return i;
+    const __m128i lo = _mm_set1_epi16(static_cast<short>(g.FStartLo));
+    const __m128i span = _mm_set1_epi16(static_cast<short>(g.FStartHi - g.FStartLo));
+    const __m128i zero = _mm_setzero_si128();
+    // c - lo (wrapping) exceeds hi - lo exactly for the codes outside; the
+    // saturated difference is then not zero.
+    for (; i + 7 <= end; i += 8) {
+      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i - 1));
+      const __m128i outside = _mm_subs_epu16(_mm_sub_epi16(c, lo), span);
+      const auto inside = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(outside, zero)));
+      if (inside != 0) return i + static_cast<int32_t>(__builtin_ctz(inside)) / 2;
+    }
+#else
+    static_cast<void>(end);
+#endif
     return i;
   }
 
@@ -484,11 +556,27 @@ struct TGrep::Search {
   }
 
   bool RunPlain(int32_t first, int32_t last) {
+    const TGrepToken& t = g.Tok(1);
+    const bool oneCharRun = t.Action == taMult1 && t.NumChars <= 1;
     for (int32_t i = NextStart(first, last); i <= last; i = NextStart(i + 1, last)) {
       if (Plain(i, 1)) return true;
       if (aborted) return false;
+      if (oneCharRun) i = SkipRun(i, last);
     }
     return false;
+  }
+
+  // Token 1 repeats one character and failed at start i, where its run of
+  // items ends before r. A later start j < r makes the calls of start i from
+  // j + 1 on, in the same order, so it fails too and leaves every token as
+  // start i left it, except token 1, which passes at j. Returns the last of
+  // these starts, after marking token 1 there.
+  int32_t SkipRun(int32_t i, int32_t last) {
+    const TGrepToken& t = g.Tok(1);
+    int32_t j = i;
+    while (j < last && Occurs(t, j + 1) > 0) ++j;
+    g.Tok(1).ValidFrom = j;
+    return j;
   }
 
 };
@@ -822,6 +910,17 @@ int32_t TGrep::CompileRegExp(const String& Pattern) {
     t.ValidFrom = 0;
   }
   FError = PatternCompiler(FRegExp, FLengRegExp, s).Run();
+  FStartLo = 0;
+  FStartHi = 0xFFFF;
+  const TGrepToken& t = Tok(1);
+  if (FLengRegExp > 0 && t.NumChars < 0 && !t.Negated) {
+    const auto lo = std::find_if(t.Params.begin(), t.Params.end(), [](char16_t e) { return e == kMember; });
+    const auto hi = std::find_if(t.Params.rbegin(), t.Params.rend(), [](char16_t e) { return e == kMember; });
+    if (lo != t.Params.end()) {
+      FStartLo = static_cast<char16_t>(lo - t.Params.begin());
+      FStartHi = static_cast<char16_t>(t.Params.rend() - hi - 1);
+    }
+  }
   return FError;
 }
 
@@ -851,6 +950,18 @@ bool TGrep::MatchString(StringView Instring, int32_t& MatchPos) {
     Instring = folded;
   }
   const int32_t last = std::min(Tok(1).Action == taBol ? first : L + 1, L + 1);
+
+  // "^" and a literal: most lines fail the literal at position 1, where the
+  // search would only mark token 1 as passed.
+  if (Tok(1).Action == taBol && FLengRegExp >= 2 && Tok(2).Action == taNormal && Tok(2).NumChars > 0) {
+    const TGrepToken& lit = Tok(2);
+    const bool fits = first == 1 && static_cast<int32_t>(Instring.size()) >= lit.NumChars;
+    if (!fits || !std::equal(lit.Params.data() + 1, lit.Params.data() + 1 + lit.NumChars, Instring.data())) {
+      if (first == 1) Tok(1).ValidFrom = 1;
+      FMatchStartPos = MatchPos = Tok(1).ValidFrom;
+      return false;
+    }
+  }
 
   // The plain search may give up half-way; its ValidFrom writes are undone.
   std::array<int32_t, kMaxGrepTokens> saved{};

@@ -148,3 +148,33 @@ TEST(GrepDifferential, HostilePatternOnALongLine) {
   EXPECT_EQ(pos, L + 1);
   EXPECT_EQ(g.GetRegExpToken(63).ValidFrom, 20001);
 }
+
+TEST(GrepDifferential, StartScansOnLongLinesEqualPlainRecursion) {
+  // Patterns whose first token lets the search jump to candidate starts (a
+  // literal, a set, a "+" of one character, "^" and a literal), on lines long
+  // enough for the block-wise scans, with candidates near both line ends.
+  const char* patterns[] = {"ab",     "aab",     "b",      "abba+b",  "[b-c]",  "[bc]+a",  "[^a]a",
+                            "b+a",    "a+b+$",   "(ab)+a", "^aab",    "^a",     "^ab+",    "[\\#e0-\\#ff]+b",
+                            "c+a?b*", "ba*c",    "[a-b]+c", "^(ab)"};
+  std::mt19937 rng(4711);
+  for (const char* p : patterns) {
+    TGrep g(nullptr);
+    g.SetRegExp(kyn::Utf8ToString(p));
+    ASSERT_EQ(g.LastError(), 0) << p;
+    Reference ref(g);
+    for (int i = 0; i < 300; ++i) {
+      // Mostly "a", so that candidates are rare and the scans run long.
+      String in = RandomText(rng, i % 2 ? u"aaaaaaaaaaaaab" : u"aaaaaaac\u00e5\u4e2db", 40 + rng() % 120);
+      const int32_t start = static_cast<int32_t>(rng() % 20);
+      g.SetSearchStartPos(start);
+      int32_t pos = -5, refPos = -5;
+      const bool got = g.MatchString(in, pos);
+      const std::string where = std::string(p) + " in " + kyn::StringToUtf8(in) + " from " + std::to_string(start);
+      ASSERT_EQ(got, ref.MatchString(in, start, refPos)) << where;
+      ASSERT_EQ(pos, refPos) << where;
+      ASSERT_EQ(g.MatchEndPos(), ref.EndPos()) << where;
+      for (int32_t k = 1; k <= g.NrOfRegExpTokens(); ++k)
+        ASSERT_EQ(g.GetRegExpToken(k).ValidFrom, ref.ValidFrom(k)) << where << " token " << k;
+    }
+  }
+}

@@ -192,6 +192,10 @@ class TGrep : public TComponent {
   int32_t FMatchStartPos = 0;
   int32_t FSrcStartPos = 1;
   int32_t FPlainSearchFactor = 1;
+  // The lowest and highest code of the set that token 1 tests (or repeats),
+  // when it is a set that holds no code above 255; else 0 and 0xFFFF.
+  char16_t FStartLo = 0;
+  char16_t FStartHi = 0xFFFF;
 };
 
 }  // namespace kyn
