@@ -5,6 +5,7 @@
 
 #include "kyn/kynbase/fpscan.h"
 #include "kyn/stringl/textmatcher.h"
+#include "readahead.h"
 
 namespace kyn {
 
@@ -213,18 +214,21 @@ constexpr TFPScanRules kStreamRules = {
 
 // The bytes of a stream; a failed read (the end) counts as the letter Z.
 struct TStreamSource {
-  TStream& Stream;
+  TReadAhead& Bytes;
   uint8_t Next() {
     uint8_t c;
-    return ReadByte(Stream, c) ? c : static_cast<uint8_t>('Z');
+    return Bytes.Next(c) ? c : static_cast<uint8_t>('Z');
   }
 };
 
 }  // namespace
 
 double ScanStreamFPNum(TStream& InStream, bool ExpAllowed, int32_t DecSepMode) {
-  TStreamSource src{InStream};
-  return ScanFPNumber(src, kStreamRules, ExpAllowed, DecSepMode);
+  TReadAhead bytes(InStream);
+  TStreamSource src{bytes};
+  const double v = ScanFPNumber(src, kStreamRules, ExpAllowed, DecSepMode);
+  bytes.Finish();
+  return v;
 }
 
 }  // namespace kyn
