@@ -36,6 +36,10 @@ struct TFPScanRules {
   bool ControlCharsWhite;
 };
 
+// The rules of ScanFPNum: only the blank is white, and after the exponent
+// marker or its sign a character of the class other completes the number.
+extern const TFPScanRules kFPTextRules;
+
 // Scans one number. `Src.Next()` returns the next character code (any
 // integer type); past the end of its characters it returns a code of the
 // class other (for instance 'Z'). DecSepMode: 1 accepts the full stop as
