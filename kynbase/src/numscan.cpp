@@ -41,66 +41,16 @@ bool InText(StringView Text, int64_t Pos) {
 
 }  // namespace
 
-namespace {
-
-// The usual number, scanned without the machine: blanks, an optional sign,
-// integer digits, optionally a separator and digits, optionally an exponent
-// marker, an optional sign and 1 to 3 digits, then a character that ends the
-// number (not a digit, not a separator). The digits go into the integer
-// and exponent the converter takes, as it would take them from the text
-// the machine collects. False for anything else, and when the value needs
-// the full conversion; the machine then scans from the start.
-bool ScanUsualNumber(StringView Text, bool ExpAllowed, int32_t DecSepMode, int32_t& ScanPos, double& Value) {
-  if (ScanPos < 1) return false;
-  const char16_t* p = Text.data() + (ScanPos - 1);
-  const char16_t* const end = Text.data() + Text.size();
-  if (p >= end) return false;
-  const bool dotSep = DecSepMode == 1 || DecSepMode == 3, commaSep = DecSepMode == 2 || DecSepMode == 3;
-  auto isSep = [&](const char16_t* q) { return q < end && ((*q == u'.' && dotSep) || (*q == u',' && commaSep)); };
-  auto isDigit = [&](const char16_t* q) { return q < end && *q >= u'0' && *q <= u'9'; };
-  while (p < end && *p == u' ') ++p;
-  bool neg = false;
-  if (p < end && (*p == u'+' || *p == u'-')) neg = *p++ == u'-';
-  if (!isDigit(p)) return false;
-  uint64_t mant = 0;
-  int sig = 0, scale = 0;
-  auto addDigit = [&](char16_t c, bool afterPoint) {
-    if (mant == 0 && c == u'0') {
-      if (afterPoint) --scale;
-      return true;
-    }
-    if (++sig > 19) return false;
-    mant = mant * 10 + static_cast<uint64_t>(c - u'0');
-    if (afterPoint) --scale;
-    return true;
-  };
-  for (; isDigit(p); ++p)
-    if (!addDigit(*p, false)) return false;
-  if (isSep(p)) {
-    for (++p; isDigit(p); ++p)
-      if (!addDigit(*p, true)) return false;
-  }
-  int exp = 0;
-  if (ExpAllowed && p < end && (*p == u'E' || *p == u'e')) {
-    ++p;
-    bool expNeg = false;
-    if (p < end && (*p == u'+' || *p == u'-')) expNeg = *p++ == u'-';
-    int digits = 0;
-    for (; isDigit(p); ++p, ++digits) exp = exp * 10 + (*p - u'0');
-    if (digits < 1 || digits > 3) return false;
-    if (expNeg) exp = -exp;
-  }
-  if (isSep(p) || isDigit(p)) return false;
-  if (!DecimalPartsToLimitedDouble(neg, mant, exp + scale, uc_MaxDouble, Value)) return false;
-  ScanPos = static_cast<int32_t>(p - Text.data()) + 1;
-  return true;
-}
-
-}  // namespace
-
 double ScanFPNum(StringView Text, bool ExpAllowed, int32_t DecSepMode, int32_t& ScanPos) {
-  double fast;
-  if (ScanUsualNumber(Text, ExpAllowed, DecSepMode, ScanPos, fast)) return fast;
+  if (ScanPos >= 1 && static_cast<size_t>(ScanPos) <= Text.size()) {
+    const char16_t* stop;
+    double fast;
+    if (ScanUsualFPNumber(Text.data() + (ScanPos - 1), Text.data() + Text.size(), false, ExpAllowed, DecSepMode,
+                          stop, fast)) {
+      ScanPos = static_cast<int32_t>(stop - Text.data()) + 1;
+      return fast;
+    }
+  }
   TTextSource src{Text, ScanPos};
   const double v = ScanFPNumber(src, kFPTextRules, ExpAllowed, DecSepMode);
   ScanPos = static_cast<int32_t>(src.Pos - 1);

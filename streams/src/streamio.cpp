@@ -225,6 +225,16 @@ struct TStreamSource {
 
 double ScanStreamFPNum(TStream& InStream, bool ExpAllowed, int32_t DecSepMode) {
   TReadAhead bytes(InStream);
+  if (!bytes.Fill()) return 0;  // at the end the machine stops at once, with 0
+  // A number that ends inside the block read takes the short path; the
+  // character ending it is read, as the machine reads it.
+  const uint8_t* stop;
+  double fast;
+  if (ScanUsualFPNumber(bytes.Cur(), bytes.End(), true, ExpAllowed, DecSepMode, stop, fast) && stop < bytes.End()) {
+    bytes.Take(static_cast<size_t>(stop - bytes.Cur()) + 1);
+    bytes.Finish();
+    return fast;
+  }
   TStreamSource src{bytes};
   const double v = ScanFPNumber(src, kStreamRules, ExpAllowed, DecSepMode);
   bytes.Finish();
