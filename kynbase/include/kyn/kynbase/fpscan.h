@@ -119,21 +119,25 @@ bool ScanUsualFPNumber(const Char* p, const Char* end, bool ControlWhite, bool E
   if (p < end && (*p == '+' || *p == '-')) neg = *p++ == '-';
   if (!isDigit(p)) return false;
   // The digits as the converter takes them from the collected text: leading
-  // zeros do not count, the digits after the point lower the exponent.
+  // zeros do not count, the digits after the point lower the exponent. More
+  // than 19 digits wrap mant around, but are then refused.
   uint64_t mant = 0;
-  int sig = 0, scale = 0;
-  auto addDigit = [&](Char c, bool afterPoint) {
-    if (afterPoint) --scale;
-    if (mant == 0 && c == '0') return true;
-    if (++sig > 19) return false;
-    mant = mant * 10 + static_cast<uint64_t>(c - '0');
-    return true;
+  auto addDigits = [&] {
+    const Char* from = p;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p) mant = mant * 10 + static_cast<uint64_t>(*p - '0');
+    return p - from;
   };
-  for (; isDigit(p); ++p)
-    if (!addDigit(*p, false)) return false;
-  if (isSep(p))
-    for (++p; isDigit(p); ++p)
-      if (!addDigit(*p, true)) return false;
+  while (p < end && *p == '0') ++p;
+  auto sig = addDigits();
+  int scale = 0;
+  if (isSep(p)) {
+    const Char* first = ++p;
+    if (mant == 0)
+      while (p < end && *p == '0') ++p;
+    sig += addDigits();
+    scale = -static_cast<int>(p - first);
+  }
+  if (sig > 19) return false;
   int exp = 0;
   if (ExpAllowed && p < end && (*p == 'E' || *p == 'e')) {
     ++p;
