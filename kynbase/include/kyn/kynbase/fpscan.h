@@ -144,7 +144,7 @@ bool ScanUsualFPNumber(const Char* p, const Char* end, bool ControlWhite, bool E
     bool expNeg = false;
     if (p < end && (*p == '+' || *p == '-')) expNeg = *p++ == '-';
     int digits = 0;
-    for (; isDigit(p); ++p, ++digits) exp = exp * 10 + (*p - '0');
+    for (; isDigit(p) && digits <= 3; ++p, ++digits) exp = exp * 10 + (*p - '0');
     if (digits < 1 || digits > 3) return false;  // 3 digits stay below the limit 4200
     if (expNeg) exp = -exp;
   }
