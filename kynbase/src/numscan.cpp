@@ -4,12 +4,10 @@
 
 namespace kyn {
 
-namespace {
-
 // Past the end of the text the character counts as Z: outside any number.
 // The state after the exponent marker or its sign completes the number at
 // such a character, so "1.5Ex" reads as 1.5.
-constexpr TFPScanRules kTextRules = {
+constexpr TFPScanRules kFPTextRules = {
     {
         {},                                                          // unused
         {4, 2, 1, 3, kFPError, kFPError},                            // 1 start
@@ -23,6 +21,8 @@ constexpr TFPScanRules kTextRules = {
     },
     false,  // only the blank is white
 };
+
+namespace {
 
 // The characters of a text from a 1-based position on; Pos ends one past the
 // character that stopped the scan.
@@ -42,8 +42,17 @@ bool InText(StringView Text, int64_t Pos) {
 }  // namespace
 
 double ScanFPNum(StringView Text, bool ExpAllowed, int32_t DecSepMode, int32_t& ScanPos) {
+  if (ScanPos >= 1 && static_cast<size_t>(ScanPos) <= Text.size()) {
+    const char16_t* stop;
+    double fast;
+    if (ScanUsualFPNumber(Text.data() + (ScanPos - 1), Text.data() + Text.size(), false, ExpAllowed, DecSepMode,
+                          stop, fast)) {
+      ScanPos = static_cast<int32_t>(stop - Text.data()) + 1;
+      return fast;
+    }
+  }
   TTextSource src{Text, ScanPos};
-  const double v = ScanFPNumber(src, kTextRules, ExpAllowed, DecSepMode);
+  const double v = ScanFPNumber(src, kFPTextRules, ExpAllowed, DecSepMode);
   ScanPos = static_cast<int32_t>(src.Pos - 1);
   return v;
 }

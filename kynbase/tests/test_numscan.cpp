@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "kyn/kynbase/fpscan.h"
 #include "kyn/kynbase/numscan.h"
 #include "kyn/univconst.h"
 
@@ -247,3 +248,40 @@ TEST(IntToHexStr, ClampsTheDigitCount) {
 }
 
 }  // namespace
+
+// ScanFPNum takes the usual numbers on a shorter path than the scanning
+// machine; over random texts rich in number characters both must give the
+// same value (to the bit) and the same end position.
+namespace {
+
+struct TMachineSource {
+  kyn::StringView Text;
+  int64_t Pos;
+  char16_t Next() {
+    const int64_t p = Pos++;
+    return p >= 1 && static_cast<uint64_t>(p) <= Text.size() ? Text[static_cast<size_t>(p - 1)] : u'Z';
+  }
+};
+
+}  // namespace
+
+TEST(ScanFPNum, ShortPathAgreesWithTheMachine) {
+  static const char16_t* const pieces[] = {u"0", u"1", u"5", u"9", u"7", u"00", u"123456789", u"4", u".", u",",
+                                           u"e", u"E", u"+", u"-", u" ", u"x", u"\t", u"\u00e9", u"e308", u"e-320"};
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1), len(1, 14);
+  for (int round = 0; round < 200000; ++round) {
+    kyn::String text;
+    for (size_t n = len(rng); n > 0; --n) text += pieces[pick(rng)];
+    const bool exp = round % 2 == 0;
+    const int32_t mode = (round / 2) % 5;  // 4: no separator
+    const int32_t start = static_cast<int32_t>(round % 3);  // 0 is before the text
+    int32_t pos = start;
+    const double got = kyn::ScanFPNum(text, exp, mode, pos);
+    TMachineSource src{text, start};
+    const double want = kyn::ScanFPNumber(src, kyn::kFPTextRules, exp, mode);
+    ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0)
+        << kyn::StringToUtf8(text) << " mode " << mode << " exp " << exp << ": " << got << " vs " << want;
+    ASSERT_EQ(pos, src.Pos - 1) << kyn::StringToUtf8(text);
+  }
+}

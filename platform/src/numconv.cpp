@@ -129,6 +129,9 @@ constexpr long double kPow10Near[] = {
 //    two doubles: then the exact value, its 80-bit rounding and the
 //    approximation all round to the same double.
 template <bool ExactOnly>
+bool ConvertParts(bool neg, uint64_t mant, int e, long double& value);
+
+template <bool ExactOnly>
 bool FastConvert(const char* p, long double& value) {
   while (*p == ' ') ++p;
   bool neg = false;
@@ -165,11 +168,17 @@ bool FastConvert(const char* p, long double& value) {
     if (expNeg) exp = -exp;
   }
   if (*p != '\0') return false;  // not a plain decimal literal
+  return ConvertParts<ExactOnly>(neg, mant, exp + scale, value);
+}
+
+// The arithmetic of FastConvert: the value (-1)^neg * mant * 10^e, mant of at
+// most 19 digits. False where FastConvert gives up.
+template <bool ExactOnly>
+bool ConvertParts(bool neg, uint64_t mant, int e, long double& value) {
   if (mant == 0) {
     value = neg ? -0.0L : 0.0L;
     return true;
   }
-  const int e = exp + scale;
   long double v = static_cast<long double>(mant);
   if (e >= -27 && e <= 27) {
     v = e >= 0 ? v * kPow10[e] : v / kPow10[-e];
@@ -342,6 +351,15 @@ double DecimalToLimitedDouble(const char* text, long double limit) {
   if (v > limit) v = limit;
   else if (v < -limit) v = -limit;
   return static_cast<double>(v);
+}
+
+bool DecimalPartsToLimitedDouble(bool neg, uint64_t mant, int exp10, long double limit, double& value) {
+  long double v;
+  if (!ConvertParts<false>(neg, mant, exp10, v)) return false;
+  if (v > limit) v = limit;
+  else if (v < -limit) v = -limit;
+  value = static_cast<double>(v);
+  return true;
 }
 
 void AppendFixed(std::string& out, long double v, int decimals) {

@@ -5,6 +5,7 @@
 
 #include "kyn/kynbase/fpscan.h"
 #include "kyn/stringl/textmatcher.h"
+#include "readahead.h"
 
 namespace kyn {
 
@@ -213,18 +214,31 @@ constexpr TFPScanRules kStreamRules = {
 
 // The bytes of a stream; a failed read (the end) counts as the letter Z.
 struct TStreamSource {
-  TStream& Stream;
+  TReadAhead& Bytes;
   uint8_t Next() {
     uint8_t c;
-    return ReadByte(Stream, c) ? c : static_cast<uint8_t>('Z');
+    return Bytes.Next(c) ? c : static_cast<uint8_t>('Z');
   }
 };
 
 }  // namespace
 
 double ScanStreamFPNum(TStream& InStream, bool ExpAllowed, int32_t DecSepMode) {
-  TStreamSource src{InStream};
-  return ScanFPNumber(src, kStreamRules, ExpAllowed, DecSepMode);
+  TReadAhead bytes(InStream);
+  if (!bytes.Fill()) return 0;  // at the end the machine stops at once, with 0
+  // A number that ends inside the block read takes the short path; the
+  // character ending it is read, as the machine reads it.
+  const uint8_t* stop;
+  double fast;
+  if (ScanUsualFPNumber(bytes.Cur(), bytes.End(), true, ExpAllowed, DecSepMode, stop, fast) && stop < bytes.End()) {
+    bytes.Take(static_cast<size_t>(stop - bytes.Cur()) + 1);
+    bytes.Finish();
+    return fast;
+  }
+  TStreamSource src{bytes};
+  const double v = ScanFPNumber(src, kStreamRules, ExpAllowed, DecSepMode);
+  bytes.Finish();
+  return v;
 }
 
 }  // namespace kyn

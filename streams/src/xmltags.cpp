@@ -4,6 +4,7 @@
 #include "kyn/kynbase/errors.h"
 #include "kyn/stringl/strings.h"
 #include "kyn/stringl/strparse.h"
+#include "readahead.h"
 
 namespace kyn {
 
@@ -62,33 +63,57 @@ namespace {
 
 // A byte stream, one character per byte: widened as Latin-1 by the tag
 // readers (byte b is U+00b) and through Windows-1252 by the element reader.
+// The stream is left just after the characters the reader took.
 class TByteSource : public TTagSource {
  public:
-  TByteSource(TStream& s, bool Windows1252) : FStream(s), FWindows1252(Windows1252) {}
-  bool NextChar(char16_t& c) override {
-    uint8_t b;
-    if (FStream.Read(&b, 1) <= 0) return false;
-    c = FWindows1252 ? AnsiCharToWide(b) : char16_t{b};
+  TByteSource(TStream& s, bool Windows1252) : FBytes(s), FWindows1252(Windows1252) { FCur = FEnd = FChars; }
+  ~TByteSource() override {
+    // Bytes and characters correspond one to one.
+    FBytes.Take(static_cast<size_t>(FCur - FChars));
+    FCur = FEnd;
+  }
+  TByteSource(const TByteSource&) = delete;
+  TByteSource& operator=(const TByteSource&) = delete;
+
+ protected:
+  bool Fill() override {
+    FBytes.Take(static_cast<size_t>(FBytes.End() - FBytes.Cur()));
+    FCur = FEnd = FChars;
+    if (!FBytes.Fill()) return false;
+    const uint8_t* b = FBytes.Cur();
+    const size_t n = static_cast<size_t>(FBytes.End() - b);
+    if (FWindows1252)
+      for (size_t i = 0; i < n; ++i) FChars[i] = AnsiCharToWide(b[i]);
+    else
+      for (size_t i = 0; i < n; ++i) FChars[i] = b[i];
+    FCur = FChars;
+    FEnd = FChars + n;
     return true;
   }
 
  private:
-  TStream& FStream;
+  TReadAhead FBytes;  // the block behind FChars, none of it taken yet
   bool FWindows1252;
+  char16_t FChars[TReadAhead::kMaxBlock];
 };
 
 // A text file, its end tested before each read.
 class TCharSource : public TTagSource {
  public:
   explicit TCharSource(TTextFile& f) : FFile(f) {}
-  bool NextChar(char16_t& c) override {
+
+ protected:
+  bool Fill() override {
     if (FFile.Eof()) return false;
-    c = FFile.ReadChar();
+    FChar = FFile.ReadChar();
+    FCur = &FChar;
+    FEnd = FCur + 1;
     return true;
   }
 
  private:
   TTextFile& FFile;
+  char16_t FChar = 0;
 };
 
 void RequireTags(const TStrArray& TagList, const char16_t* Caller) {

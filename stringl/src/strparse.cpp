@@ -19,20 +19,27 @@ int32_t LookupTag(StringView Name, const TStrArray& Tags) {
   return static_cast<int32_t>(Tags.size()) - 1;
 }
 
-// The characters of s from a 1-based position, which follows the reading.
+// The characters of s from a 1-based position, which is left after the
+// characters read when the source ends.
 class TStringTagSource : public TTagSource {
  public:
-  TStringTagSource(StringView s, int32_t& Position) : FText(s), FPos(Position) {}
-  bool NextChar(char16_t& c) override {
-    if (static_cast<size_t>(FPos) > FText.size()) return false;
-    c = FText[static_cast<size_t>(FPos - 1)];
-    ++FPos;
-    return true;
+  TStringTagSource(StringView s, int32_t& Position) : FPos(Position) {
+    if (Position >= 1 && static_cast<size_t>(Position) <= s.size()) {
+      FCur = s.data() + (Position - 1);
+      FEnd = s.data() + s.size();
+    }
+    FStart = FCur;
   }
+  ~TStringTagSource() override { FPos += static_cast<int32_t>(FCur - FStart); }
+  TStringTagSource(const TStringTagSource&) = delete;
+  TStringTagSource& operator=(const TStringTagSource&) = delete;
+
+ protected:
+  bool Fill() override { return false; }
 
  private:
-  StringView FText;
   int32_t& FPos;
+  const char16_t* FStart;
 };
 
 }  // namespace
@@ -189,23 +196,30 @@ int32_t ReadNextTag(TTagSource& Src, const TStrArray& Tags, String& AttribText, 
   const int32_t result = LookupTag(name, Tags);
   if (!name.empty() && name[0] != u'/') {
     // The end tag contains a single ">", its last character, so it is found
-    // the moment that ">" has been read: test the end of the text only. The
-    // work is linear in the length of the text.
+    // the moment that ">" has been read: the text read is tested at each ">"
+    // only. The work is linear in the length of the text.
     const String endTag = u"</" + name + u">";
-    auto endsWithEndTag = [&] {
-      if (Enclosed.size() < endTag.size()) return false;
-      const size_t from = Enclosed.size() - endTag.size();
-      for (size_t k = 0; k < endTag.size(); ++k)
+    const size_t endLen = endTag.size();
+    auto endsWithEndTagAt = [&](size_t last) {  // last: index of a ">" in Enclosed
+      if (last + 1 < endLen) return false;
+      const size_t from = last + 1 - endLen;
+      if (Enclosed[from] != u'<' || Enclosed[from + 1] != u'/') return false;
+      for (size_t k = 2; k + 1 < endLen; ++k)
         if (AsciiLower(Enclosed[from + k]) != endTag[k]) return false;
       return true;
     };
-    char16_t c;
-    while (Src.NextChar(c)) {
-      Enclosed += c;
-      if (c == u'>' && endsWithEndTag()) {
-        Enclosed.resize(Enclosed.size() - endTag.size());
-        break;
+    const char16_t* run;
+    for (size_t n; (n = Src.Peek(run)) > 0;) {
+      // Take the whole run, then look for the end tag at each ">" in it.
+      const size_t old = Enclosed.size();
+      Enclosed.append(run, n);
+      for (size_t i = old; i < Enclosed.size(); ++i) {
+        if (Enclosed[i] != u'>' || !endsWithEndTagAt(i)) continue;
+        Src.Take(i + 1 - old);  // what follows the end tag stays unread
+        Enclosed.resize(i + 1 - endLen);
+        return result;
       }
+      Src.Take(n);
     }
   }
   return result;

@@ -36,12 +36,29 @@ struct TFPScanRules {
   bool ControlCharsWhite;
 };
 
+// The rules of ScanFPNum: only the blank is white, and after the exponent
+// marker or its sign a character of the class other completes the number.
+extern const TFPScanRules kFPTextRules;
+
 // Scans one number. `Src.Next()` returns the next character code (any
 // integer type); past the end of its characters it returns a code of the
 // class other (for instance 'Z'). DecSepMode: 1 accepts the full stop as
 // decimal separator, 2 the comma, 3 either, any other value none.
 template <typename Source>
 double ScanFPNumber(Source& Src, const TFPScanRules& Rules, bool ExpAllowed, int32_t DecSepMode);
+
+// The usual number on a short path, without the machine, over the characters
+// [p, end): white characters (the blank; also TAB, LF and CR when
+// ControlWhite), an optional sign, integer digits, optionally a separator
+// and digits, optionally an exponent marker, an optional sign and 1 to 3
+// digits, then a character that ends the number in every rule set (not a
+// digit, not a separator) or the end. The value is what the machine gives;
+// Stop receives the position of the ending character (end when none).
+// False for any other form and where the value needs the full conversion:
+// the machine then scans from p.
+template <typename Char>
+bool ScanUsualFPNumber(const Char* p, const Char* end, bool ControlWhite, bool ExpAllowed, int32_t DecSepMode,
+                       const Char*& Stop, double& Value);
 
 // ---------------------------------------------------------------- internals
 
@@ -89,6 +106,53 @@ inline constexpr std::array<uint8_t, 128> kFPAsciiClass = [] {
   t[','] = kFPComma;
   return t;
 }();
+
+template <typename Char>
+bool ScanUsualFPNumber(const Char* p, const Char* end, bool ControlWhite, bool ExpAllowed, int32_t DecSepMode,
+                       const Char*& Stop, double& Value) {
+  const bool dotSep = DecSepMode == 1 || DecSepMode == 3, commaSep = DecSepMode == 2 || DecSepMode == 3;
+  auto isSep = [&](const Char* q) { return q < end && ((*q == '.' && dotSep) || (*q == ',' && commaSep)); };
+  auto isDigit = [&](const Char* q) { return q < end && *q >= '0' && *q <= '9'; };
+  auto isWhite = [&](Char c) { return c == ' ' || (ControlWhite && (c == '\t' || c == '\n' || c == '\r')); };
+  while (p < end && isWhite(*p)) ++p;
+  bool neg = false;
+  if (p < end && (*p == '+' || *p == '-')) neg = *p++ == '-';
+  if (!isDigit(p)) return false;
+  // The digits as the converter takes them from the collected text: leading
+  // zeros do not count, the digits after the point lower the exponent. More
+  // than 19 digits wrap mant around, but are then refused.
+  uint64_t mant = 0;
+  auto addDigits = [&] {
+    const Char* from = p;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p) mant = mant * 10 + static_cast<uint64_t>(*p - '0');
+    return p - from;
+  };
+  while (p < end && *p == '0') ++p;
+  auto sig = addDigits();
+  int scale = 0;
+  if (isSep(p)) {
+    const Char* first = ++p;
+    if (mant == 0)
+      while (p < end && *p == '0') ++p;
+    sig += addDigits();
+    scale = -static_cast<int>(p - first);
+  }
+  if (sig > 19) return false;
+  int exp = 0;
+  if (ExpAllowed && p < end && (*p == 'E' || *p == 'e')) {
+    ++p;
+    bool expNeg = false;
+    if (p < end && (*p == '+' || *p == '-')) expNeg = *p++ == '-';
+    int digits = 0;
+    for (; isDigit(p) && digits <= 3; ++p, ++digits) exp = exp * 10 + (*p - '0');
+    if (digits < 1 || digits > 3) return false;  // 3 digits stay below the limit 4200
+    if (expNeg) exp = -exp;
+  }
+  if (isSep(p) || isDigit(p)) return false;
+  if (!DecimalPartsToLimitedDouble(neg, mant, exp + scale, uc_MaxDouble, Value)) return false;
+  Stop = p;
+  return true;
+}
 
 template <typename Source>
 double ScanFPNumber(Source& Src, const TFPScanRules& Rules, bool ExpAllowed, int32_t DecSepMode) {

@@ -29,6 +29,13 @@ long double DecimalToExtended(const char* text, const char** end = nullptr);
 // literals, with the same result.
 double DecimalToLimitedDouble(const char* text, long double limit);
 
+// DecimalToLimitedDouble of the literal whose digits, taken as an integer
+// without the point, are `mant` (at most 19 significant digits) and whose
+// exponent, corrected for the digits after the point, is `exp10`, when it
+// can be had without the full conversion; false otherwise (then convert
+// the text). The result is the same as DecimalToLimitedDouble's.
+bool DecimalPartsToLimitedDouble(bool neg, uint64_t mant, int exp10, long double limit, double& value);
+
 // ------------------------------------------------------------ number to text
 
 // Appends the finite value `v` in fixed notation: "-" for negative values

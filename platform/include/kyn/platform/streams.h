@@ -119,6 +119,8 @@ class TFileStream : public TStream {
   // as it was.
   void Discard() noexcept;
   const String& FileName() const { return FFileName; }
+  // True for a file that cannot seek (read from start to end only).
+  bool Sequential() const { return FSequential; }
 
  private:
   void DropReadBuffer();

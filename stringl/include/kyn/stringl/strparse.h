@@ -2,6 +2,7 @@
 // coordinates and XML-like tags.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "kyn/kynbase/types.h"
@@ -50,11 +51,35 @@ void TextLineCoords(StringView s, int32_t Position, int32_t& Line, int32_t& Colu
 // and text-file readers of kyn/streams/xmltags.h are ReadNextTag over their
 // input, and the element reader of the library's own XML files reads its
 // tags with ReadTagText.
+// A source hands out its characters a run at a time: Fill makes [FCur, FEnd)
+// the next run, and the readers take characters from it without a call per
+// character. What the readers have not taken stays in [FCur, FEnd); a source
+// whose input has a position sets it after what was taken when it ends.
 class TTagSource {
  public:
   virtual ~TTagSource() = default;
   // Delivers the next character; false when the input has ended.
-  virtual bool NextChar(char16_t& c) = 0;
+  bool NextChar(char16_t& c) {
+    if (FCur == FEnd && !Fill()) return false;
+    c = *FCur++;
+    return true;
+  }
+  // The characters available now, at least one unless the input has ended
+  // (then 0); they stay unread until Take.
+  size_t Peek(const char16_t*& p) {
+    if (FCur == FEnd && !Fill()) return 0;
+    p = FCur;
+    return static_cast<size_t>(FEnd - FCur);
+  }
+  // Reads n of the characters Peek delivered.
+  void Take(size_t n) { FCur += n; }
+
+ protected:
+  // Makes [FCur, FEnd) the next characters, at least one; false when the
+  // input has ended. Called only when the run before is used up.
+  virtual bool Fill() = 0;
+  const char16_t* FCur = nullptr;
+  const char16_t* FEnd = nullptr;
 };
 
 // How ReadTagText delimits a tag.
