@@ -97,6 +97,11 @@ int main(int argc, char** argv) {
   return 0;
 }
 
-// GTK keeps caches for the life of the process; they are not this program's
-// leaks.
-extern "C" const char* __lsan_default_options() { return "detect_leaks=0"; }
+// GTK and the libraries below it keep caches for the life of the process;
+// they are not this program's leaks. (Suppressions hold even when the
+// environment asks for leak detection.)
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libgtk-3.so\nleak:libgdk-3.so\nleak:libglib-2.0.so\nleak:libgobject-2.0.so\n"
+         "leak:libgio-2.0.so\nleak:libfontconfig.so\nleak:libpango\nleak:libharfbuzz.so\n"
+         "leak:libcairo.so\nleak:libX11.so\nleak:libatk\nleak:libgdk_pixbuf\n";
+}
