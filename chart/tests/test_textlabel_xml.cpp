@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cfloat>
 #include <cstdio>
@@ -15,7 +16,9 @@ namespace {
 // A scratch file, removed at the end.
 struct TempFile {
   std::string path;
-  explicit TempFile(const std::string& name) : path(testing::TempDir() + "kyn_textlabel_" + name) {}
+  // The process id keeps the tests that ctest runs side by side apart.
+  explicit TempFile(const std::string& name)
+      : path(testing::TempDir() + "kyn_textlabel_" + std::to_string(::getpid()) + "_" + name) {}
   ~TempFile() { std::remove(path.c_str()); }
   String Name() const { return Utf8ToString(path); }
   void Put(const std::string& bytes) const { std::ofstream(path, std::ios::binary) << bytes; }
