@@ -176,21 +176,21 @@ TEST_F(SaveDialog, TheChoiceCarriesOverToTheNextExecute) {
   std::vector<String> offered;
   D.SetOnFileSelect([&](TUnivSaveDialog*, const String&, TModalResult& action, String& name) {
     offered.push_back(name);
-    name = u"/tmp/run" + String(1, static_cast<char16_t>(u'0' + offered.size())) + u".txt";
+    name = u"/no-such-kyn-folder/run" + String(1, static_cast<char16_t>(u'0' + offered.size())) + u".txt";
     action = mrOk;
   });
   EXPECT_TRUE(D.Execute());
   EXPECT_TRUE(D.Execute());
-  EXPECT_EQ(offered, (std::vector<String>{u"", u"/tmp/run1.txt"}));
+  EXPECT_EQ(offered, (std::vector<String>{u"", u"/no-such-kyn-folder/run1.txt"}));
 
   // The native dialog starts from the last name and type, confirmed or not.
   D.SetUseStandardDialog(true);
-  g_script = {{false, u"/tmp/cancelled.txt", 3}, {true, std::nullopt, 0}};
+  g_script = {{false, u"/no-such-kyn-folder/cancelled.txt", 3}, {true, std::nullopt, 0}};
   EXPECT_FALSE(D.Execute());
-  EXPECT_EQ(D.FileName(), u"/tmp/cancelled.txt");
+  EXPECT_EQ(D.FileName(), u"/no-such-kyn-folder/cancelled.txt");
   EXPECT_EQ(D.FilterIndex(), 3);
   EXPECT_TRUE(D.Execute());
-  EXPECT_EQ(g_seen[1].Name, u"/tmp/cancelled.txt");
+  EXPECT_EQ(g_seen[1].Name, u"/no-such-kyn-folder/cancelled.txt");
   EXPECT_EQ(g_seen[1].Index, 3);
 }
 
@@ -198,7 +198,7 @@ TEST_F(SaveDialog, NativeDialogIsConfiguredFromParameters) {
   D.SetParameters(u"Filter=\"Text (*.txt)|*.txt|All|*.*|Extra\" caption=\"Save it\" initialdir=/home/u");
   D.SetFileName(u"start.txt");
   D.SetFilterIndex(2);
-  g_script = {{true, u"/tmp/x.txt", 0}};
+  g_script = {{true, u"/no-such-kyn-folder/x.txt", 0}};
   EXPECT_TRUE(D.Execute());
   ASSERT_EQ(g_seen.size(), 1u);
   EXPECT_EQ(g_seen[0].Title, u"Save it");
