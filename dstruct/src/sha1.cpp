@@ -51,6 +51,14 @@ bool HasShaNi() {
   }();
   return has;
 }
+bool HasShaNiVec() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return HasShaNi() && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
+           __builtin_cpu_supports("avx512vl");
+  }();
+  return has;
+}
 #endif
 
 }  // namespace
@@ -94,6 +102,7 @@ void Sha1BlocksPortable(uint32_t State[5], const uint8_t* Data, size_t Blocks) {
 #ifdef KYN_SHA_X86
 
 bool Sha1HasShaNi() { return HasShaNi(); }
+bool Sha1HasShaNiVec() { return HasShaNiVec(); }
 
 // How far ahead of the block being hashed its input is prefetched.
 constexpr uintptr_t kShaPrefetch = 512;
@@ -190,10 +199,122 @@ KYN_SHA_TARGET void Sha1BlocksShaNi(uint32_t State[5], const uint8_t* Data, size
   State[4] = static_cast<uint32_t>(_mm_extract_epi32(e0, 3));
 }
 
+// The same rounds with the message schedule taken off the SHA unit. On
+// processors where sha1msg1, sha1msg2 and sha1nexte share one execution port
+// with sha1rnds4 (sha1msg2 occupying it for about four cycles), that port, not
+// the chain of rounds, bounds the speed of the path above. Here the schedule
+// is computed with ordinary vector instructions, one block ahead of the
+// rounds, and the E input of each group of rounds is formed with a masked
+// add; what is left on the SHA unit is the chain of sha1rnds4 and one
+// sha1nexte per block.
+#define KYN_SHA_VEC_TARGET __attribute__((target("sha,sse4.1,ssse3,avx2,avx512f,avx512vl")))
+
+// The four words of a vector with its two 64-bit halves exchanged.
+KYN_SHA_VEC_TARGET static inline __m128i Swap64(__m128i v) { return _mm_shuffle_epi32(v, 0x4E); }
+
+// Message schedule of one block as 20 vectors of four words, the first word
+// in the highest lane (the order sha1rnds4 expects).
+__attribute__((always_inline)) KYN_SHA_VEC_TARGET static inline void Sha1ScheduleVec(const uint8_t* Data,
+                                                                                     __m128i* Out) {
+  const __m128i mask = _mm_set_epi64x(0x0001020304050607LL, 0x08090a0b0c0d0e0fLL);
+  __m128i w[20], sw[20];
+#pragma GCC unroll 4
+  for (int k = 0; k < 4; ++k) {
+    w[k] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + 16 * k)), mask);
+    sw[k] = Swap64(w[k]);
+  }
+  // Words 16 to 31: W[t] = rol1(W[t-3] ^ W[t-8] ^ W[t-14] ^ W[t-16]). The
+  // last word of each vector needs the first (its W[t-3]), so it is mended
+  // after the other three are computed with a zero in its place.
+#pragma GCC unroll 4
+  for (int k = 4; k < 8; ++k) {
+    const __m128i w14 = _mm_blend_epi32(sw[k - 3], sw[k - 4], 0xC);  // W[t-14 .. t-11]
+    const __m128i w3 = _mm_slli_si128(w[k - 1], 4);                   // W[t-3 .. t-1], 0
+    const __m128i u = _mm_rol_epi32(
+        _mm_ternarylogic_epi32(w[k - 4], w14, _mm_xor_si128(w[k - 2], w3), 0x96), 1);
+    w[k] = _mm_xor_si128(u, _mm_rol_epi32(_mm_srli_si128(u, 12), 1));
+    sw[k] = Swap64(w[k]);
+  }
+  // From word 32 on the equivalent W[t] = rol2(W[t-6] ^ W[t-16] ^ W[t-28] ^
+  // W[t-32]) has no dependency inside a vector of four.
+#pragma GCC unroll 12
+  for (int k = 8; k < 20; ++k) {
+    const __m128i w6 = _mm_blend_epi32(sw[k - 1], sw[k - 2], 0xC);  // W[t-6 .. t-3]
+    w[k] = _mm_rol_epi32(_mm_ternarylogic_epi32(w6, w[k - 4], _mm_xor_si128(w[k - 7], w[k - 8]), 0x96), 2);
+    sw[k] = Swap64(w[k]);
+  }
+#pragma GCC unroll 20
+  for (int k = 0; k < 20; ++k) _mm_store_si128(Out + k, w[k]);
+}
+
+KYN_SHA_VEC_TARGET void Sha1BlocksShaNiVec(uint32_t State[5], const uint8_t* Data, size_t Blocks) {
+  if (Blocks == 0) return;
+  // Two schedules: the one the rounds read and the next block's.
+  alignas(64) __m128i sched[2][20];
+  __m128i abcd = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(State)), 0x1B);
+  __m128i e = _mm_set_epi32(static_cast<int>(State[4]), 0, 0, 0);
+  Sha1ScheduleVec(Data, sched[0]);
+  __m128i eIn = _mm_add_epi32(e, sched[0][0]);  // E plus the first four words
+  int cur = 0;
+  for (; Blocks > 0; --Blocks, Data += 64) {
+    const bool more = Blocks > 1;
+    // The next block's schedule comes first in program order: placed after
+    // the rounds, its instructions were found to delay them.
+    if (more) {
+      _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(Data) + kShaPrefetch), _MM_HINT_T0);
+      Sha1ScheduleVec(Data + 64, sched[cur ^ 1]);
+    }
+    const __m128i* w = sched[cur];
+    const __m128i abcdSave = abcd, eSave = e;
+    __m128i prev = abcd;  // ABCD before the previous four rounds
+    abcd = _mm_sha1rnds4_epu32(abcd, eIn, 0);
+    // E of four rounds is rol30 of A four rounds before, in the highest
+    // lane, added to the schedule words (what sha1nexte computes).
+#define KYN_SHA_VEC_GROUP(K, F)                                                    \
+  {                                                                                \
+    const __m128i eK = _mm_mask_add_epi32(w[K], 0x8, w[K], _mm_rol_epi32(prev, 30)); \
+    prev = abcd;                                                                   \
+    abcd = _mm_sha1rnds4_epu32(abcd, eK, F);                                       \
+  }
+    KYN_SHA_VEC_GROUP(1, 0)
+    KYN_SHA_VEC_GROUP(2, 0)
+    KYN_SHA_VEC_GROUP(3, 0)
+    KYN_SHA_VEC_GROUP(4, 0)
+    KYN_SHA_VEC_GROUP(5, 1)
+    KYN_SHA_VEC_GROUP(6, 1)
+    KYN_SHA_VEC_GROUP(7, 1)
+    KYN_SHA_VEC_GROUP(8, 1)
+    KYN_SHA_VEC_GROUP(9, 1)
+    KYN_SHA_VEC_GROUP(10, 2)
+    KYN_SHA_VEC_GROUP(11, 2)
+    KYN_SHA_VEC_GROUP(12, 2)
+    KYN_SHA_VEC_GROUP(13, 2)
+    KYN_SHA_VEC_GROUP(14, 2)
+    KYN_SHA_VEC_GROUP(15, 3)
+    KYN_SHA_VEC_GROUP(16, 3)
+    KYN_SHA_VEC_GROUP(17, 3)
+    KYN_SHA_VEC_GROUP(18, 3)
+    KYN_SHA_VEC_GROUP(19, 3)
+#undef KYN_SHA_VEC_GROUP
+    e = _mm_sha1nexte_epu32(prev, eSave);
+    if (more) eIn = _mm_sha1nexte_epu32(prev, _mm_add_epi32(eSave, sched[cur ^ 1][0]));
+    abcd = _mm_add_epi32(abcd, abcdSave);
+    cur ^= 1;
+  }
+  abcd = _mm_shuffle_epi32(abcd, 0x1B);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(State), abcd);
+  State[4] = static_cast<uint32_t>(_mm_extract_epi32(e, 3));
+  SecureZero(sched, sizeof sched);
+}
+
 #else
 
 bool Sha1HasShaNi() { return false; }
 void Sha1BlocksShaNi(uint32_t State[5], const uint8_t* Data, size_t Blocks) {
+  Sha1BlocksPortable(State, Data, Blocks);
+}
+bool Sha1HasShaNiVec() { return false; }
+void Sha1BlocksShaNiVec(uint32_t State[5], const uint8_t* Data, size_t Blocks) {
   Sha1BlocksPortable(State, Data, Blocks);
 }
 
@@ -205,7 +326,10 @@ void Sha1BlocksShaNi(uint32_t State[5], const uint8_t* Data, size_t Blocks) {
 
 TSHA1Context::TSHA1Context(bool UseHardware) : FBlocks(detail::Sha1BlocksPortable) {
 #ifdef KYN_SHA_X86
-  if (UseHardware && HasShaNi()) FBlocks = detail::Sha1BlocksShaNi;
+  if (UseHardware && HasShaNiVec())
+    FBlocks = detail::Sha1BlocksShaNiVec;
+  else if (UseHardware && HasShaNi())
+    FBlocks = detail::Sha1BlocksShaNi;
 #else
   (void)UseHardware;
 #endif

@@ -174,12 +174,35 @@ TEST(Sha1, StandardVectorsOnEveryPath) {
 }
 
 TEST(Sha1, HardwareBlocksMatchPortable) {
-  if (!detail::Sha1HasShaNi()) GTEST_SKIP() << "no SHA instructions on this processor";
+  struct Path {
+    const char* name;
+    bool available;
+    void (*blocks)(uint32_t*, const uint8_t*, size_t);
+  };
+  const Path paths[] = {
+      {"SHA instructions", detail::Sha1HasShaNi(), detail::Sha1BlocksShaNi},
+      {"SHA instructions with a vector schedule", detail::Sha1HasShaNiVec(), detail::Sha1BlocksShaNiVec},
+  };
+  // The vector path works one block ahead: one, two and three blocks are
+  // its edge cases; a run ending at the end of an allocation shows reads
+  // past the data under the address sanitizer.
   const TBytes data = RandomBytes(64 * 37, 9);
-  uint32_t a[5] = {1, 2, 3, 4, 5}, b[5] = {1, 2, 3, 4, 5};
-  detail::Sha1BlocksPortable(a, data.data(), 37);
-  detail::Sha1BlocksShaNi(b, data.data(), 37);
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(a[i], b[i]) << i;
+  bool any = false;
+  for (const Path& p : paths) {
+    if (!p.available) {
+      GTEST_LOG_(INFO) << "not on this processor: " << p.name;
+      continue;
+    }
+    any = true;
+    for (size_t blocks : {0, 1, 2, 3, 37}) {
+      const uint8_t* start = data.data() + data.size() - 64 * blocks;
+      uint32_t a[5] = {1, 2, 3, 4, 5}, b[5] = {1, 2, 3, 4, 5};
+      detail::Sha1BlocksPortable(a, start, blocks);
+      p.blocks(b, start, blocks);
+      for (int i = 0; i < 5; ++i) EXPECT_EQ(a[i], b[i]) << p.name << ", " << blocks << " blocks, word " << i;
+    }
+  }
+  if (!any) GTEST_SKIP() << "no SHA instructions on this processor";
 }
 
 TEST(Sha1, IncrementalUpdatesInAnyPieces) {

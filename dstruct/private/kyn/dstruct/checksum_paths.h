@@ -21,5 +21,10 @@ bool Sha1HasShaNi();
 void Sha1BlocksPortable(uint32_t State[5], const uint8_t* Data, size_t Blocks);
 // Only to be called when Sha1HasShaNi() is true.
 void Sha1BlocksShaNi(uint32_t State[5], const uint8_t* Data, size_t Blocks);
+// The SHA instructions for the rounds, AVX-512 vector instructions for the
+// message schedule.
+bool Sha1HasShaNiVec();
+// Only to be called when Sha1HasShaNiVec() is true.
+void Sha1BlocksShaNiVec(uint32_t State[5], const uint8_t* Data, size_t Blocks);
 
 }  // namespace kyn::detail
