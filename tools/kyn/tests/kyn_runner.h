@@ -54,6 +54,18 @@ inline std::string ReadFile(const std::string& path) {
   return ss.str();
 }
 
+// In a forked child: replaces the process with kyn and the arguments, or
+// ends it with status 127 when that fails.
+[[noreturn]] inline void ExecKyn(const std::vector<std::string>& args) {
+  std::string exe = KYN_EXE;
+  std::vector<std::string> copy = args;
+  std::vector<char*> argv{exe.data()};
+  for (auto& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  execv(exe.c_str(), argv.data());
+  _exit(127);
+}
+
 struct KynResult {
   int status = -1;
   std::string out;
@@ -72,14 +84,7 @@ inline KynResult RunKyn(const std::vector<std::string>& args, const std::string&
     dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
     if (!workdir.empty() && chdir(workdir.c_str()) != 0) _exit(127);
-    std::vector<char*> argv;
-    std::string exe = KYN_EXE;
-    argv.push_back(exe.data());
-    std::vector<std::string> copy = args;
-    for (auto& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(exe.c_str(), argv.data());
-    _exit(127);
+    ExecKyn(args);
   }
   close(in[0]);
   close(out[1]);

@@ -43,13 +43,7 @@ KynResult RunKynTo(const std::vector<std::string>& args, const std::string& outP
     const rlimit lim{8192, 8192};
     if (fault == Fault::SizeLimit && setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(127);
     if (fault == Fault::ReadOnlyFolder && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(127);
-    std::vector<std::string> copy = args;
-    std::string exe = KYN_EXE;
-    std::vector<char*> argv{exe.data()};
-    for (auto& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(exe.c_str(), argv.data());
-    _exit(127);
+    kyntest::ExecKyn(args);
   }
   int st = 0;
   waitpid(pid, &st, 0);

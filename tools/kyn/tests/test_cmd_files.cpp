@@ -29,15 +29,10 @@ void Tree(const TempDir& dir) {
 pid_t StartKyn(const std::vector<std::string>& args) {
   const pid_t pid = fork();
   if (pid == 0) {
-    std::vector<std::string> copy = args;
-    std::vector<char*> argv{const_cast<char*>(KYN_EXE)};
-    for (auto& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, 1);
     dup2(null, 2);
-    execv(KYN_EXE, argv.data());
-    _exit(127);
+    kyntest::ExecKyn(args);
   }
   return pid;
 }

@@ -18,13 +18,7 @@ pid_t StartKyn(const std::vector<std::string>& args, int in, int out, int err) {
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    std::vector<std::string> copy = args;
-    std::string exe = KYN_EXE;
-    std::vector<char*> argv{exe.data()};
-    for (auto& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(exe.c_str(), argv.data());
-    _exit(127);
+    kyntest::ExecKyn(args);
   }
   return pid;
 }
