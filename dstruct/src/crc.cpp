@@ -220,6 +220,11 @@ KYN_VPCLMUL_TARGET static inline __m512i Broadcast128(const uint64_t* k) {
 
 KYN_VPCLMUL_TARGET static inline __m512i Load512(const uint8_t* p) { return _mm512_loadu_si512(p); }
 
+// How far ahead of the folding the input is fetched into the first-level
+// cache. The processor's own prefetchers were measured to leave the folding
+// waiting, both for a buffer in the second-level cache and for one in memory.
+constexpr uintptr_t kCrcPrefetch = 1024;
+
 // Four 512-bit registers, 256 bytes per step.
 KYN_VPCLMUL_TARGET uint32_t Crc32Vpclmul(uint32_t Crc, const uint8_t* p, size_t len) {
   if (len < 256) return Crc32Clmul(Crc, p, len);
@@ -229,6 +234,11 @@ KYN_VPCLMUL_TARGET uint32_t Crc32Vpclmul(uint32_t Crc, const uint8_t* p, size_t 
   len -= 256;
   const __m512i k2048 = Broadcast128(kFold2048);
   for (; len >= 256; p += 256, len -= 256) {
+    // A prefetch never faults, so it may reach past the end of the data;
+    // the address is formed as an integer for that.
+    const uintptr_t ahead = reinterpret_cast<uintptr_t>(p) + kCrcPrefetch;
+    for (uintptr_t line = 0; line < 256; line += 64)
+      _mm_prefetch(reinterpret_cast<const char*>(ahead + line), _MM_HINT_T0);
     x0 = Fold512(x0, Load512(p), k2048);
     x1 = Fold512(x1, Load512(p + 64), k2048);
     x2 = Fold512(x2, Load512(p + 128), k2048);
