@@ -67,6 +67,9 @@ __attribute__((target("avx2"))) uint64_t SumWordsAvx2(const uint8_t* p, size_t n
   const __m256i s = _mm256_add_epi64(_mm256_add_epi64(s0, s1), _mm256_add_epi64(s2, s3));
   alignas(32) uint64_t lanes[4];
   _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), s);
+  // The compiler was seen to leave this out here; without it the upper halves
+  // of the vector registers stay in use for whatever runs next.
+  _mm256_zeroupper();
   return lanes[0] + lanes[1] + lanes[2] + lanes[3] + SumWordsPlain(p + i, n - i);
 }
 #endif
@@ -121,11 +124,23 @@ BENCHMARK(Crc16Bytewise<kyn::crcZModem>)->Name("crc16_zmodem/bytewise")->Unit(be
 BENCHMARK(Crc16Kyn<kyn::crcCCITT>)->Name("crc16_ccitt/kyn")->Unit(benchmark::kMillisecond);
 BENCHMARK(Crc16Bytewise<kyn::crcCCITT>)->Name("crc16_ccitt/bytewise")->Unit(benchmark::kMillisecond);
 
+// Leaves the upper halves of the vector registers in use, as code built for
+// AVX that does not clear them before returning does. Code that mixes the
+// older and the newer instruction encodings can run a hundred times slower in
+// that state; each SHA-1 pass starts from it.
+void DirtyUpperState() {
+#if defined(__x86_64__)
+  static const bool avx = __builtin_cpu_supports("avx");
+  if (avx) asm volatile("vpxor %%ymm15, %%ymm15, %%ymm15" ::: "xmm15");
+#endif
+}
+
 // SHA-1 in cache (the block function alone) and over the large buffer.
 void Sha1Kyn(benchmark::State& st) {
   const size_t n = static_cast<size_t>(st.range(0));
   const kyn::TBytes& d = Data(n);
   for (auto _ : st) {
+    DirtyUpperState();
     kyn::TSHA1Context ctx;
     ctx.Update(d.data(), n);
     benchmark::DoNotOptimize(ctx.Final());
@@ -137,6 +152,7 @@ void Sha1OpenSSL(benchmark::State& st) {
   const kyn::TBytes& d = Data(n);
   unsigned char md[SHA_DIGEST_LENGTH];
   for (auto _ : st) {
+    DirtyUpperState();
     SHA1(d.data(), n, md);
     benchmark::DoNotOptimize(md);
   }

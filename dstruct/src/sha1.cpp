@@ -249,6 +249,11 @@ __attribute__((always_inline)) KYN_SHA_VEC_TARGET static inline void Sha1Schedul
 
 KYN_SHA_VEC_TARGET void Sha1BlocksShaNiVec(uint32_t State[5], const uint8_t* Data, size_t Blocks) {
   if (Blocks == 0) return;
+  // The SHA instructions have only the older encoding, the schedule's the
+  // newer. A caller that left the upper halves of the vector registers in
+  // use (code built for AVX that does not clear them) would make every mix
+  // of the two slow, about a hundredfold as measured: clear them first.
+  _mm256_zeroupper();
   // Two schedules: the one the rounds read and the next block's.
   alignas(64) __m128i sched[2][20];
   __m128i abcd = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(State)), 0x1B);
