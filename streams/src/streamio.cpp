@@ -1,5 +1,7 @@
 #include "kyn/streams/streamio.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -148,9 +150,12 @@ String ReadStreamUntil(TStream& InStream, StringView Target, int32_t& ErrCode) {
   uint8_t buf[kReadBlock];
   for (;;) {
     const int64_t n = InStream.Read(buf, kReadBlock);
-    for (int64_t i = 0; i < n; ++i) {
-      text += static_cast<char16_t>(buf[i]);
-      if (found < 0 && matcher.Feed(buf[i])) found = static_cast<int64_t>(text.size()) - 1;
+    if (n > 0) {
+      const size_t before = text.size();
+      text.resize(before + static_cast<size_t>(n));
+      std::copy(buf, buf + n, text.begin() + static_cast<std::ptrdiff_t>(before));
+      const uint8_t* p = buf;
+      if (matcher.FeedUntilMatch(p, buf + n)) found = static_cast<int64_t>(before) + (p - buf) - 1;
     }
     if (n < kReadBlock || found >= 0) break;
   }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "kyn/platform/string.h"
@@ -44,7 +45,56 @@ class TTextMatcher {
     return false;
   }
 
+  // Feeds the characters from First on (bytes, signed or not, are Latin-1
+  // characters) until an occurrence of the pattern ends or Last is reached;
+  // First is left just after the last character fed. True when an occurrence
+  // ended with that character. The result is that of feeding the characters
+  // one by one; stretches in which no occurrence has begun are skipped in
+  // bulk.
+  template <typename CharT>
+  bool FeedUntilMatch(const CharT*& First, const CharT* Last) {
+    static_assert(sizeof(CharT) <= 2, "bytes or UTF-16 code units");
+    if (FPat.empty()) {
+      First = Last;
+      return false;
+    }
+    const char16_t first = FPat[0];
+    const char16_t firstUpper =
+        FIgnoreCase && first >= u'a' && first <= u'z' ? static_cast<char16_t>(first - 32) : first;
+    while (First != Last) {
+      if (FMatched == 0) {
+        First = SkipTo(First, Last, first, firstUpper);
+        if (First == Last) return false;
+      }
+      if (Feed(Unit(*First++))) return true;
+    }
+    return false;
+  }
+
  private:
+  // The first character from First on that is A or B, or Last.
+  template <typename CharT>
+  static const CharT* SkipTo(const CharT* First, const CharT* Last, char16_t A, char16_t B) {
+    if constexpr (sizeof(CharT) == 1) {
+      if (A > 0xFF) return Last;  // no byte is that character
+      if (A == B) {
+        const void* hit = std::memchr(First, A, static_cast<size_t>(Last - First));
+        return hit ? static_cast<const CharT*>(hit) : Last;
+      }
+    }
+    while (First != Last && Unit(*First) != A && Unit(*First) != B) ++First;
+    return First;
+  }
+
+  // A byte (char may be signed) or a code unit as a character.
+  template <typename CharT>
+  static char16_t Unit(CharT C) {
+    if constexpr (sizeof(CharT) == 1)
+      return static_cast<unsigned char>(C);
+    else
+      return static_cast<char16_t>(C);
+  }
+
   String FPat;
   std::vector<size_t> FFail;
   bool FIgnoreCase;
