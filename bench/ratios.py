@@ -1,33 +1,41 @@
 #!/usr/bin/env python3
-"""Runs benchmark programs and prints, for every group, the time of each
-implementation divided by the time of the "kyn" implementation of the same
-group and arguments (measured in the same run).
+"""Runs benchmark programs and prints, for every group, the time of the "kyn"
+implementation divided by the time of each other implementation of the same
+group and arguments, all measured in the same run.
+
+Each benchmark is repeated (three times unless KYN_BENCH_REPETITIONS says
+otherwise) and the median of its times is used: on a shared machine a single
+reading can be far off, and one bad reading then decides a ratio.
 
 Benchmark names: GROUP/IMPL or GROUP/IMPL/ARGS...  Usage: ratios.py PROGRAM...
 """
 import json
+import os
 import subprocess
 import sys
 
 
 def main(programs):
+    reps = int(os.environ.get("KYN_BENCH_REPETITIONS", "3"))
     for prog in programs:
-        out = subprocess.run([prog, "--benchmark_format=json"], check=True,
-                             capture_output=True, text=True).stdout
+        args = [prog, "--benchmark_format=json"]
+        if reps > 1:
+            args += [f"--benchmark_repetitions={reps}", "--benchmark_report_aggregates_only=true"]
+        out = subprocess.run(args, check=True, capture_output=True, text=True).stdout
         data = json.loads(out)
         groups = {}
         for b in data["benchmarks"]:
-            if b.get("run_type") == "aggregate":
+            if reps > 1 and b.get("aggregate_name") != "median":
                 continue
-            parts = b["name"].split("/")
+            parts = b.get("run_name", b["name"]).split("/")
             if len(parts) < 2:
                 continue
             key = (parts[0], "/".join(parts[2:]))
             groups.setdefault(key, {})[parts[1]] = b["real_time"]
-        print(f"== {prog}")
-        for (group, args), impls in groups.items():
+        print(f"== {prog}" + (f" (median of {reps})" if reps > 1 else ""))
+        for (group, args_), impls in groups.items():
             base = impls.get("kyn")
-            label = group + (f"/{args}" if args else "")
+            label = group + (f"/{args_}" if args_ else "")
             for impl, t in impls.items():
                 if impl == "kyn" or base is None:
                     continue
