@@ -4,8 +4,9 @@ implementation divided by the time of each other implementation of the same
 group and arguments, all measured in the same run.
 
 Each benchmark is repeated (three times unless KYN_BENCH_REPETITIONS says
-otherwise) and the median of its times is used: on a shared machine a single
-reading can be far off, and one bad reading then decides a ratio.
+otherwise), the repetitions of a program's benchmarks are interleaved in random
+order, and the median of each benchmark's times is used: on a shared machine
+a slow spell of a few seconds would otherwise fall on one side of a ratio.
 
 Benchmark names: GROUP/IMPL or GROUP/IMPL/ARGS...  Usage: ratios.py PROGRAM...
 """
@@ -20,7 +21,8 @@ def main(programs):
     for prog in programs:
         args = [prog, "--benchmark_format=json"]
         if reps > 1:
-            args += [f"--benchmark_repetitions={reps}", "--benchmark_report_aggregates_only=true"]
+            args += [f"--benchmark_repetitions={reps}", "--benchmark_report_aggregates_only=true",
+                     "--benchmark_enable_random_interleaving=true"]
         out = subprocess.run(args, check=True, capture_output=True, text=True).stdout
         data = json.loads(out)
         groups = {}
@@ -33,7 +35,7 @@ def main(programs):
             key = (parts[0], "/".join(parts[2:]))
             groups.setdefault(key, {})[parts[1]] = b["real_time"]
         print(f"== {prog}" + (f" (median of {reps})" if reps > 1 else ""))
-        for (group, args_), impls in groups.items():
+        for (group, args_), impls in sorted(groups.items()):
             base = impls.get("kyn")
             label = group + (f"/{args_}" if args_ else "")
             for impl, t in impls.items():
