@@ -285,3 +285,34 @@ TEST(ScanFPNum, ShortPathAgreesWithTheMachine) {
     ASSERT_EQ(pos, src.Pos - 1) << kyn::StringToUtf8(text);
   }
 }
+
+// The eight-digit step of the short path, for bytes and code units: digit
+// runs give their number, and one neighbour of the digit range anywhere in
+// the eight (below '0', above '9', or a digit plus a high bit or a high byte)
+// refuses the whole word.
+TEST(ScanFPNum, EightDigitsAtOnce) {
+  const std::string digits[] = {"00000000", "12345678", "99999999", "90000001", "00000009"};
+  for (const std::string& d : digits) {
+    uint32_t v8 = 0, v16 = 0;
+    const std::u16string wide(d.begin(), d.end());
+    ASSERT_TRUE(kyn::EightDigits(d.data(), v8)) << d;
+    ASSERT_TRUE(kyn::EightDigits(wide.data(), v16)) << d;
+    EXPECT_EQ(v8, std::stoul(d)) << d;
+    EXPECT_EQ(v16, std::stoul(d)) << d;
+  }
+  const char16_t wideIntruders[] = {u'/', u':', 0, 0x7F, 0xB0, 0x130, 0x3030, 0x8030, 0xFF10, 0xFFFF};
+  const unsigned char byteIntruders[] = {'/', ':', 0, 0x7F, 0xB0, 0xB9, 0xF0, 0xFF};
+  uint32_t v = 0;
+  for (size_t at = 0; at < 8; ++at) {
+    for (char16_t c : wideIntruders) {
+      std::u16string w = u"12345678";
+      w[at] = c;
+      EXPECT_FALSE(kyn::EightDigits(w.data(), v)) << at << " " << int(c);
+    }
+    for (unsigned char c : byteIntruders) {
+      std::string b = "12345678";
+      b[at] = static_cast<char>(c);
+      EXPECT_FALSE(kyn::EightDigits(b.data(), v)) << at << " " << int(c);
+    }
+  }
+}

@@ -12,7 +12,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "kyn/platform/numconv.h"
@@ -46,6 +48,52 @@ extern const TFPScanRules kFPTextRules;
 // decimal separator, 2 the comma, 3 either, any other value none.
 template <typename Source>
 double ScanFPNumber(Source& Src, const TFPScanRules& Rules, bool ExpAllowed, int32_t DecSepMode);
+
+// When the eight characters at p are all decimal digits, sets Value to their
+// number and returns true. Reads p[0..7], which must exist. Bytes and UTF-16
+// code units are tested eight at a time in 64-bit words.
+template <typename Char>
+bool EightDigits(const Char* p, uint32_t& Value) {
+  if constexpr (std::endian::native != std::endian::little || (sizeof(Char) != 1 && sizeof(Char) != 2)) {
+    uint32_t v = 0;
+    for (int i = 0; i < 8; ++i) {
+      if (p[i] < '0' || p[i] > '9') return false;
+      v = v * 10 + static_cast<uint32_t>(p[i] - '0');
+    }
+    Value = v;
+    return true;
+  } else if constexpr (sizeof(Char) == 1) {
+    uint64_t x;
+    std::memcpy(&x, p, 8);
+    // Every byte 0x30..0x39: high nibble 3, and adding 6 keeps it 3.
+    constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ull;
+    if (((x & kHigh) | (((x + 0x0606060606060606ull) & kHigh) >> 4)) != 0x3333333333333333ull) return false;
+    x -= 0x3030303030303030ull;
+    x = x * 10 + (x >> 8);  // bytes 0, 2, 4, 6 hold pairs of digits
+    constexpr uint64_t kPairs = 0x000000FF000000FFull;
+    x = ((x & kPairs) * (100 + (1000000ull << 32)) + ((x >> 16) & kPairs) * (1 + (10000ull << 32))) >> 32;
+    Value = static_cast<uint32_t>(x);
+    return true;
+  } else {
+    uint64_t a, b;
+    std::memcpy(&a, p, 8);
+    std::memcpy(&b, p + 4, 8);
+    // Every 16-bit lane 0x30..0x39: below 0x8000, not below 0x30 (the
+    // subtraction would set the lane's top bit) and not above 0x39 (the
+    // addition would).
+    constexpr uint64_t kTop = 0x8000800080008000ull, kZeros = 0x0030003000300030ull,
+                       kAbove = 0x7FC67FC67FC67FC6ull;
+    auto digits = [&](uint64_t x) { return ((x | (x - kZeros) | (x + kAbove)) & kTop) == 0; };
+    if (!digits(a) || !digits(b)) return false;
+    auto four = [&](uint64_t x) {
+      x -= kZeros;
+      x = (x * 10 + (x >> 16)) & 0x0000FFFF0000FFFFull;  // lanes 0 and 2 hold pairs
+      return static_cast<uint32_t>(x * 100 + (x >> 32));
+    };
+    Value = four(a) * 10000 + four(b);
+    return true;
+  }
+}
 
 // The usual number on a short path, without the machine, over the characters
 // [p, end): white characters (the blank; also TAB, LF and CR when
@@ -124,6 +172,7 @@ bool ScanUsualFPNumber(const Char* p, const Char* end, bool ControlWhite, bool E
   uint64_t mant = 0;
   auto addDigits = [&] {
     const Char* from = p;
+    for (uint32_t eight; end - p >= 8 && EightDigits(p, eight); p += 8) mant = mant * 100000000u + eight;
     for (; p < end && *p >= '0' && *p <= '9'; ++p) mant = mant * 10 + static_cast<uint64_t>(*p - '0');
     return p - from;
   };
