@@ -200,9 +200,9 @@ KYN_SHA_TARGET void Sha1BlocksShaNi(uint32_t State[5], const uint8_t* Data, size
 }
 
 // The same rounds with the message schedule taken off the SHA unit. On
-// processors where sha1msg1, sha1msg2 and sha1nexte share one execution port
-// with sha1rnds4 (sha1msg2 occupying it for about four cycles), that port, not
-// the chain of rounds, bounds the speed of the path above. Here the schedule
+// processors where sha1msg1, sha1msg2 and sha1nexte compete with sha1rnds4
+// for one execution port (sha1msg2 holding it for about four cycles), that
+// port, not the chain of rounds, bounds the speed of the path above. Here the schedule
 // is computed with ordinary vector instructions, one block ahead of the
 // rounds, and the E input of each group of rounds is formed with a masked
 // add; what is left on the SHA unit is the chain of sha1rnds4 and one
@@ -302,6 +302,8 @@ KYN_SHA_VEC_TARGET void Sha1BlocksShaNiVec(uint32_t State[5], const uint8_t* Dat
     KYN_SHA_VEC_GROUP(19, 3)
 #undef KYN_SHA_VEC_GROUP
     e = _mm_sha1nexte_epu32(prev, eSave);
+    // The next block's first E input, the new E plus its first four words,
+    // formed from prev directly rather than from e, which is one step later.
     if (more) eIn = _mm_sha1nexte_epu32(prev, _mm_add_epi32(eSave, sched[cur ^ 1][0]));
     abcd = _mm_add_epi32(abcd, abcdSave);
     cur ^= 1;
