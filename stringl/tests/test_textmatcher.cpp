@@ -2,6 +2,7 @@
 // occurrences as feeding it one character at a time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
