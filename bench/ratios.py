@@ -16,8 +16,27 @@ import subprocess
 import sys
 
 
+def processor():
+    """The processor's model, vendor, core count and the features the fast
+    paths choose by, as one line (ratios differ between processors)."""
+    info = {}
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                key, _, value = line.partition(":")
+                info.setdefault(key.strip(), value.strip())
+    except OSError:
+        return "unknown processor"
+    flags = set(info.get("flags", "").split())
+    wanted = [("sha_ni", "SHA-NI"), ("avx2", "AVX2"), ("avx512vl", "AVX-512VL"), ("vpclmulqdq", "VPCLMULQDQ")]
+    have = [name for flag, name in wanted if flag in flags]
+    return (f"{info.get('model name', 'unknown model')} ({info.get('vendor_id', 'unknown vendor')}), "
+            f"{os.cpu_count()} cores; " + (", ".join(have) if have else "none of SHA-NI, AVX2, AVX-512VL, VPCLMULQDQ"))
+
+
 def main(programs):
     reps = int(os.environ.get("KYN_BENCH_REPETITIONS", "3"))
+    print(f"CPU: {processor()}")
     for prog in programs:
         args = [prog, "--benchmark_format=json"]
         if reps > 1:
