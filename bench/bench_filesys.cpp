@@ -22,15 +22,18 @@ namespace fs = std::filesystem;
 constexpr int64_t kBigSize = int64_t(256) << 20;
 constexpr int kDirs = 100, kFilesPerDir = 1000;
 
+// The folder's name lives in a plain array: a static std::string would be
+// destroyed before the exit handler that removes the folder runs.
+char g_root[] = "/tmp/kyn-bench-fs-XXXXXX";
+
 const std::string& Root() {
   static const std::string root = [] {
-    char tmpl[] = "/tmp/kyn-bench-fs-XXXXXX";
-    if (!mkdtemp(tmpl)) std::abort();
+    if (!mkdtemp(g_root)) std::abort();
     std::atexit([] {
       std::error_code ec;
-      fs::remove_all(Root(), ec);
+      fs::remove_all(g_root, ec);
     });
-    return std::string(tmpl);
+    return std::string(g_root);
   }();
   return root;
 }
