@@ -72,7 +72,7 @@ function(kyn_add_module name)
     add_executable(test_${name} ${tests})
     kyn_set_warnings(test_${name})
     target_link_libraries(test_${name} PRIVATE ${target} ${arg_TEST_LIBS}
-      GTest::gtest_main GTest::gmock)
+      kyn::testsupport GTest::gtest_main GTest::gmock)
     target_include_directories(test_${name} PRIVATE ${private_dir})
     target_compile_definitions(test_${name} PRIVATE KYN_TEST_DATA_DIR="${dir}/tests/data")
     gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST

@@ -1,31 +1,23 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cfloat>
-#include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "kyn/chart/textlabel.h"
 #include "kyn/univconst.h"
+#include "kyntest/tempdir.h"
 
 namespace kyn {
 namespace {
 
-// A scratch file, removed at the end.
+// A scratch file in a folder of its own, removed at the end.
 struct TempFile {
-  std::string path;
-  // The process id keeps the tests that ctest runs side by side apart.
-  explicit TempFile(const std::string& name)
-      : path(testing::TempDir() + "kyn_textlabel_" + std::to_string(::getpid()) + "_" + name) {}
-  ~TempFile() { std::remove(path.c_str()); }
+  const kyntest::TempDir dir{"textlabel"};
+  const std::string path;
+  explicit TempFile(const std::string& name) : path(dir.File(name)) {}
   String Name() const { return Utf8ToString(path); }
-  void Put(const std::string& bytes) const { std::ofstream(path, std::ios::binary) << bytes; }
-  std::string Get() const {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  void Put(const std::string& bytes) const { kyntest::WriteFile(path, bytes); }
+  std::string Get() const { return kyntest::ReadFile(path); }
 };
 
 std::string Written(const TCustomTextLabel& l, bool header, const String& id, int32_t indent) {

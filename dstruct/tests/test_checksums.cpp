@@ -1,9 +1,6 @@
 // CRC-16, CRC-32, SHA-1, ASCII85, combinations, permutations, nearest value.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <cmath>
 #include <random>
 #include <set>
@@ -11,6 +8,7 @@
 
 #include "kyn/dstruct/checksums.h"
 #include "kyn/dstruct/checksum_paths.h"
+#include "kyntest/tempdir.h"
 
 using namespace kyn;
 
@@ -36,20 +34,9 @@ uint16_t Crc16Bytewise(const uint8_t* p, size_t n, uint16_t crc) {
 }
 
 // A file in /tmp holding the given bytes, removed at the end of the test.
-struct TempFile {
-  explicit TempFile(const std::string& content) {
-    char tmpl[] = "/tmp/kyn-checksums-XXXXXX";
-    const int fd = mkstemp(tmpl);
-    path = tmpl;
-    if (fd >= 0) {
-      if (!content.empty() && write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size()))
-        path.clear();
-      close(fd);
-    }
-  }
-  ~TempFile() { std::remove(path.c_str()); }
-  String name() const { return Utf8ToString(path); }
-  std::string path;
+struct TempFile : kyntest::TempFile {
+  explicit TempFile(const std::string& content) : kyntest::TempFile(content, "checksums") {}
+  String name() const { return Utf8ToString(Path()); }
 };
 
 std::string Hex(const TSHACode& d) { return StringToUtf8(SHA1DigestToHex(d)); }

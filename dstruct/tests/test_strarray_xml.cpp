@@ -3,11 +3,10 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "kyn/dstruct.h"
+#include "kyntest/tempdir.h"
 
 using kyn::Utf8ToString;
 using kyn::String;
@@ -16,21 +15,12 @@ using kyn::TStringArray;
 namespace {
 
 struct XmlFile : ::testing::Test {
-  std::filesystem::path path;
-  void SetUp() override {
-    path = std::filesystem::temp_directory_path() /
-           ("kyn_strarray_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".xml");
-  }
-  void TearDown() override { std::filesystem::remove(path); }
-  String Name() const { return Utf8ToString(path.string()); }
-  std::string Bytes() const {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  void WriteBytes(const std::string& b) const { std::ofstream(path, std::ios::binary) << b; }
+  const kyntest::TempDir tmp{"strarray"};
+  const std::string path = tmp.File("table.xml");
+  void SetUp() override { ASSERT_FALSE(tmp.Path().empty()); }
+  String Name() const { return Utf8ToString(path); }
+  std::string Bytes() const { return kyntest::ReadFile(path); }
+  void WriteBytes(const std::string& b) const { kyntest::WriteFile(path, b); }
 };
 
 void ExpectSame(const TStringArray& x, const TStringArray& y) {

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 
 #include "kyn/platform/path.h"
 #include "kyn/platform/random.h"
+#include "kyntest/tempdir.h"
 
 namespace fs = std::filesystem;
 
@@ -195,16 +195,13 @@ TEST(InventPassword, MixedCaseAndSpecialCharacters) {
 class DOSToWinPathTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("kyn_longname_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-             std::to_string(reinterpret_cast<uintptr_t>(this)));
-    fs::create_directories(root_ / "Long Directory Name" / "Sub.Folder");
+    ASSERT_FALSE(tmp_.Path().empty());
+    tmp_.Put("Long Directory Name/Sub.Folder/Report 2024.txt", "x");
     fs::create_directories(root_ / ".hidden" / "inner");
-    std::ofstream(root_ / "Long Directory Name" / "Sub.Folder" / "Report 2024.txt") << "x";
   }
-  void TearDown() override { fs::remove_all(root_); }
   String Root() const { return Utf8ToString(root_.string()); }
-  fs::path root_;
+  const kyntest::TempDir tmp_{"longname"};
+  const fs::path root_ = tmp_.Path();
 };
 
 TEST_F(DOSToWinPathTest, KeepsExistingNamesAndResolvesDots) {

@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 
 #include "kyn/filesys/savedialog.h"
 #include "kyn/kynbase/errors.h"
+#include "kyntest/tempdir.h"
 
 namespace kyn {
 namespace {
@@ -236,12 +235,10 @@ TEST_F(SaveDialog, NativeFailureIsAnErrorAndKeepsTheChoice) {
 }
 
 TEST_F(SaveDialog, NativeOverwriteCheckAsksTheFileSystem) {
-  char tmpl[] = "/tmp/kyn-sd-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string dir = tmpl;
-  std::ofstream(dir + "/exists.txt") << "x";
-  const String existing = Utf8ToString(dir + "/exists.txt");
-  const String fresh = Utf8ToString(dir + "/fresh.txt");
+  const kyntest::TempDir dir("sd");
+  ASSERT_FALSE(dir.Path().empty());
+  const String existing = Utf8ToString(dir.Put("exists.txt", "x"));
+  const String fresh = Utf8ToString(dir.File("fresh.txt"));
 
   std::vector<String> asked;
   D.SetOnOverwrite([&](TUnivSaveDialog*, const String& name, TModalResult& reply) {
@@ -253,7 +250,6 @@ TEST_F(SaveDialog, NativeOverwriteCheckAsksTheFileSystem) {
   EXPECT_EQ(asked, std::vector<String>{existing});
   EXPECT_EQ(D.FileName(), fresh);
   EXPECT_EQ(g_seen[1].Name, existing);  // shown again from the name just chosen
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(SaveDialog, ForbiddenDirIsACaseBlindTextPrefix) {

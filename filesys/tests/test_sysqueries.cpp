@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
+
 #include "fs_fixture.h"
 #include "kyn/filesys.h"
 #include "kyn/platform/path.h"

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+
+#include "kyntest/tempdir.h"
 
 namespace fs = std::filesystem;
 
@@ -16,24 +16,17 @@ namespace {
 
 class TextFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("kyn_textfiles_" + std::to_string(reinterpret_cast<uintptr_t>(this)) +
-                                        "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { ASSERT_FALSE(tmp_.Path().empty()); }
 
   // Writes the bytes to a file of the folder and returns its name.
   String Write(const std::string& bytes, const char* name = "f.txt") {
-    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+    tmp_.Put(name, bytes);
     return Name(name);
   }
-  String Name(const char* name) const { return Utf8ToString((dir_ / name).string()); }
-  std::string Read(const char* name) const {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  fs::path dir_;
+  String Name(const char* name) const { return Utf8ToString(tmp_.File(name)); }
+  std::string Read(const char* name) const { return tmp_.Read(name); }
+  const kyntest::TempDir tmp_{"textfiles"};
+  const fs::path dir_ = tmp_.Path();
 };
 
 TEST_F(TextFiles, CheckTextFileType) {

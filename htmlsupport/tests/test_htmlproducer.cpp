@@ -1,15 +1,13 @@
 // The HTML template producer: tag syntax, callback, streams and files.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "kyn/htmlsupport.h"
 #include "kyn/streams.h"
+#include "kyntest/tempdir.h"
 
 using namespace kyn;
 
@@ -37,20 +35,6 @@ struct Recorder {
     });
   }
 };
-
-std::string TempPath() {
-  char name[] = "/tmp/kyn-html-XXXXXX";
-  const int fd = mkstemp(name);
-  if (fd >= 0) close(fd);
-  return name;
-}
-
-std::string FileBytes(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
 
 }  // namespace
 
@@ -146,17 +130,18 @@ TEST(HtmlProducer, TemplateFromStreamStartsAtZero) {
 }
 
 TEST(HtmlProducer, TemplateFilesAndResultFiles) {
-  const std::string in = TempPath(), out = TempPath();
-  std::ofstream(in, std::ios::binary) << "<p><#a></p>\nline2\r\nlast";
+  const kyntest::TempDir dir("html");
+  ASSERT_FALSE(dir.Path().empty());
+  const std::string in = dir.Put("in.html", "<p><#a></p>\nline2\r\nlast"), out = dir.File("out.html");
   THtmlProducer p(nullptr);
   p.ReadTemplateFromFile(Utf8ToString(in));
   EXPECT_EQ(p.Template(), u"<p><#a></p>\r\nline2\r\nlast\r\n");
   p.SetOnHTMLTag([](TObject*, const String&, const String&, String& Repl) { Repl = u"\u00FC"; });
   p.Convert();
   p.WriteConvertedHTMLToFile(Utf8ToString(out));
-  EXPECT_EQ(FileBytes(out), "<p>\xFC</p>\r\nline2\r\nlast\r\n");
+  EXPECT_EQ(kyntest::ReadFile(out), "<p>\xFC</p>\r\nline2\r\nlast\r\n");
   p.WriteConvertedHTMLToFile(Utf8ToString(out), TTextEncoding::Utf8);
-  EXPECT_EQ(FileBytes(out), "<p>\xC3\xBC</p>\r\nline2\r\nlast\r\n");
+  EXPECT_EQ(kyntest::ReadFile(out), "<p>\xC3\xBC</p>\r\nline2\r\nlast\r\n");
 
   // A missing file raises the platform's error and keeps the template.
   const String before = p.Template();
@@ -169,14 +154,13 @@ TEST(HtmlProducer, TemplateFilesAndResultFiles) {
   } catch (const Exception&) {
   }
   EXPECT_EQ(p.Template(), before);
-  std::remove(out.c_str());
 }
 
 TEST(HtmlProducer, EmptyFileGivesEmptyTemplate) {
-  const std::string in = TempPath();
+  const kyntest::TempFile in("", "html");
+  ASSERT_FALSE(in.Path().empty());
   THtmlProducer p(nullptr);
   p.SetTemplate(u"old");
-  p.ReadTemplateFromFile(Utf8ToString(in));
+  p.ReadTemplateFromFile(Utf8ToString(in.Path()));
   EXPECT_TRUE(p.Template().empty());
-  std::remove(in.c_str());
 }

@@ -2,8 +2,8 @@
 // file as it was.
 #include <gtest/gtest.h>
 
-#include "../../platform/tests/failing_save.h"
 #include "kyn/htmlsupport/htmlproducer.h"
+#include "kyntest/failing_save.h"
 
 using namespace kyn;
 

@@ -2,20 +2,14 @@
 // assignment, change notifications and the colour file format.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
-#include "../../platform/tests/failing_save.h"
 #include "kyn/kyncolors/colorarray.h"
 #include "kyn/kyncolors/colors.h"
 #include "kyn/kynbase/errors.h"
+#include "kyntest/failing_save.h"
 
 using namespace kyn;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -28,23 +22,12 @@ class ColorArrayTest : public ::testing::Test {
       EXPECT_EQ(sender, &ca);
       ++changes;
     });
-    dir = fs::temp_directory_path() /
-          ("kyn-colorarray-" + std::to_string(getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir);
+    ASSERT_FALSE(tmp.Path().empty());
   }
-  void TearDown() override { fs::remove_all(dir); }
 
-  String Path(const std::string& name) const { return Utf8ToString((dir / name).string()); }
-  void WriteFile(const std::string& name, const std::string& bytes) const {
-    std::ofstream(dir / name, std::ios::binary) << bytes;
-  }
-  std::string ReadFile(const std::string& name) const {
-    std::ifstream in(dir / name, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  String Path(const std::string& name) const { return Utf8ToString(tmp.File(name)); }
+  void WriteFile(const std::string& name, const std::string& bytes) const { tmp.Put(name, bytes); }
+  std::string ReadFile(const std::string& name) const { return tmp.Read(name); }
   // Small array 1..n with element i = i (hex 00000i..).
   void Numbered(int32_t n) {
     ca.SetSize(n);
@@ -54,7 +37,7 @@ class ColorArrayTest : public ::testing::Test {
 
   TColorArray ca{nullptr};
   int changes = 0;
-  fs::path dir;
+  const kyntest::TempDir tmp{"colorarray"};
 };
 
 TEST_F(ColorArrayTest, ConstructedWithThousandRainbowColours) {

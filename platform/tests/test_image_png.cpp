@@ -10,8 +10,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "failing_save.h"
 #include "kyn/platform/image.h"
+#include "kyntest/failing_save.h"
 
 using namespace kyn;
 namespace fs = std::filesystem;
@@ -42,12 +42,9 @@ Decoded ReadPng(const std::string& path) {
 
 class ImagePng : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("kyn-image-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  fs::path dir;
+  void SetUp() override { ASSERT_FALSE(tmp.Path().empty()); }
+  const kyntest::TempDir tmp{"image"};
+  const fs::path dir = tmp.Path();
 };
 
 TEST_F(ImagePng, RgbRoundTrip) {

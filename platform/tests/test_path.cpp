@@ -7,11 +7,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 
 #include "kyn/platform.h"
 #include "kyn/platform/filesystem.h"
+#include "kyntest/tempdir.h"
 
 using namespace kyn;
 namespace fs = std::filesystem;
@@ -21,21 +21,13 @@ namespace {
 class PathLayer : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kyn-path-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
+    ASSERT_FALSE(root_.empty());
     MapDrive(u'Q', Utf8ToString(root_));
   }
-  void TearDown() override {
-    MapDrive(u'Q', u"");
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-  void Put(const std::string& leaf) const {
-    fs::create_directories(fs::path(root_ + "/" + leaf).parent_path());
-    std::ofstream(root_ + "/" + leaf) << leaf;
-  }
-  std::string root_;
+  void TearDown() override { MapDrive(u'Q', u""); }
+  void Put(const std::string& leaf) const { tmp_.Put(leaf, leaf); }
+  const kyntest::TempDir tmp_{"path"};
+  const std::string root_ = tmp_.Path();
 };
 
 // Name -> attributes of everything a search delivers.

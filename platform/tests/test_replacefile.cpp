@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "failing_save.h"
 #include "kyn/platform.h"
+#include "kyntest/failing_save.h"
 
 using namespace kyn;
 using kyntest::SaveFault;

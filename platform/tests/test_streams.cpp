@@ -1,35 +1,24 @@
 // Byte streams and text files.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <string>
 
 #include "kyn/platform.h"
+#include "kyntest/tempdir.h"
 
 using namespace kyn;
 
 namespace {
 
-class TempDir : public ::testing::Test {
+// Tests of named files, each in a fresh folder.
+class InFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/kyn-platform-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
-  String Name(const char* leaf) const { return Utf8ToString(dir_ + "/" + leaf); }
-  std::string Slurp(const char* leaf) const {
-    std::ifstream f(dir_ + "/" + leaf, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-  }
-  void Put(const char* leaf, const std::string& bytes) const {
-    std::ofstream(dir_ + "/" + leaf, std::ios::binary) << bytes;
-  }
-  std::string dir_;
+  void SetUp() override { ASSERT_FALSE(dir_.empty()); }
+  String Name(const char* leaf) const { return Utf8ToString(tmp_.File(leaf)); }
+  std::string Slurp(const char* leaf) const { return tmp_.Read(leaf); }
+  void Put(const char* leaf, const std::string& bytes) const { tmp_.Put(leaf, bytes); }
+  const kyntest::TempDir tmp_{"platform"};
+  const std::string dir_ = tmp_.Path();
 };
 
 }  // namespace
@@ -57,7 +46,7 @@ TEST(StringStream, HoldsTextOneBytePerCharacter) {
   EXPECT_EQ(s.DataText(), u"\u00E4\u20AC?");
 }
 
-TEST_F(TempDir, FileStreamMixesBufferedReadsWritesAndSeeks) {
+TEST_F(InFolder, FileStreamMixesBufferedReadsWritesAndSeeks) {
   {
     TFileStream f(Name("a.bin"), fmCreate);
     std::string big(200000, 'x');
@@ -86,13 +75,13 @@ TEST_F(TempDir, FileStreamMixesBufferedReadsWritesAndSeeks) {
   EXPECT_THROW(r.WriteBuffer("x", 1), EWriteError);
 }
 
-TEST_F(TempDir, FileStreamOpenFailuresArePlatformErrors) {
+TEST_F(InFolder, FileStreamOpenFailuresArePlatformErrors) {
   EXPECT_THROW(TFileStream(Name("missing"), fmOpenRead), EFOpenError);
   EXPECT_THROW(TFileStream(Name("no/such/dir/x"), fmCreate), EFCreateError);
   EXPECT_THROW(TFileStream(Utf8ToString(dir_), fmOpenRead), EFOpenError);
 }
 
-TEST_F(TempDir, TextFileReadsEveryLineEndAndCharacters) {
+TEST_F(InFolder, TextFileReadsEveryLineEndAndCharacters) {
   Put("t.txt", std::string("one\r\ntwo\nthree\rfour\xE4\r\n\r\nlast"));
   TTextFile f;
   f.Reset(Name("t.txt"));
@@ -107,7 +96,7 @@ TEST_F(TempDir, TextFileReadsEveryLineEndAndCharacters) {
   EXPECT_THROW(f.ReadLn(), EInOutError);
 }
 
-TEST_F(TempDir, TextFileWritesCrLfInEitherEncodingAndAppends) {
+TEST_F(InFolder, TextFileWritesCrLfInEitherEncodingAndAppends) {
   TTextFile w;
   w.Rewrite(Name("w.txt"));
   w.WriteLn(u"\u00E4\u20AC");
@@ -132,7 +121,7 @@ TEST_F(TempDir, TextFileWritesCrLfInEitherEncodingAndAppends) {
   EXPECT_THROW(r.Write(u"no"), EInOutError);
 }
 
-TEST_F(TempDir, TextFileReadsIntegerTokens) {
+TEST_F(InFolder, TextFileReadsIntegerTokens) {
   Put("n.txt", "  12 -7\r\n+3\n\t99999999999 12x");
   TTextFile f;
   f.Reset(Name("n.txt"));
@@ -145,7 +134,7 @@ TEST_F(TempDir, TextFileReadsIntegerTokens) {
   EXPECT_EQ(f.ReadInteger(), 0);
 }
 
-TEST_F(TempDir, TextFileIntegerRange) {
+TEST_F(InFolder, TextFileIntegerRange) {
   // Tokens at and beyond the 64-bit limits, each followed by a good token
   // that must still be read after the error.
   struct Case {

@@ -4,17 +4,16 @@
 // and over a pipe-like stream (no seeking, so nothing may be read ahead), and
 // the results and positions must agree call by call.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "kyn/streams.h"
+#include "kyntest/tempdir.h"
 
 using namespace kyn;
 
@@ -44,15 +43,6 @@ class TPipeLikeStream : public TStream {
   std::string FBytes;
   int64_t FPos = 0;
 };
-
-std::string TempFile(const std::string& content) {
-  char name[] = "/tmp/kyn-readahead-XXXXXX";
-  const int fd = mkstemp(name);
-  if (fd < 0) return {};
-  close(fd);
-  std::ofstream(name, std::ios::binary) << content;
-  return name;
-}
 
 // One call of a reader, its results as text.
 using TReader = std::string (*)(TStream&);
@@ -84,8 +74,9 @@ std::string Line(TStream& s) {
 // Runs the readers in turn over the input on every kind of stream and
 // compares each call's results and the position after it with the pipe.
 void CheckAgainstPipe(const std::string& input, const std::vector<TReader>& readers) {
-  const std::string path = TempFile(input);
-  ASSERT_FALSE(path.empty());
+  const kyntest::TempFile temp(input, "readahead");
+  ASSERT_FALSE(temp.Path().empty());
+  const std::string& path = temp.Path();
   TPipeLikeStream pipe(input);
   TStringStream str{std::string_view(input)};
   TMemoryStream mem;
@@ -103,7 +94,6 @@ void CheckAgainstPipe(const std::string& input, const std::vector<TReader>& read
       }
     }
   }
-  std::remove(path.c_str());
 }
 
 // Text from a small alphabet rich in markup and number characters, so that

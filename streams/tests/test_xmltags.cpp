@@ -1,14 +1,12 @@
 // Attribute values and tags read from attribute texts, streams and text files.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "kyn/streams.h"
+#include "kyntest/tempdir.h"
 
 using namespace kyn;
 
@@ -118,15 +116,6 @@ const TagCase kTagCases[] = {
      {{0, "", "1"}, {1, "k=\"2\"", "2"}, {2, "", ""}}, ""},
 };
 
-std::string TempFile(const std::string& content) {
-  char name[] = "/tmp/kyn-xmltags-XXXXXX";
-  const int fd = mkstemp(name);
-  if (fd < 0) return {};
-  close(fd);
-  std::ofstream(name, std::ios::binary) << content;
-  return name;
-}
-
 // Runs the case's calls through Read and compares each result.
 void CheckCalls(const TagCase& c, const std::function<int32_t(const TStrArray&, String&, String&)>& Read) {
   const TStrArray list = ToList(c.tags);
@@ -153,8 +142,9 @@ TEST_P(ReadNextTag, InStream) {
 
 TEST_P(ReadNextTag, InTextFile) {
   const TagCase& c = GetParam();
-  const std::string path = TempFile(c.input);
-  ASSERT_FALSE(path.empty());
+  const kyntest::TempFile file(c.input, "xmltags");
+  ASSERT_FALSE(file.Path().empty());
+  const std::string& path = file.Path();
   TTextFile f;
   f.Reset(Utf8ToString(path));
   CheckCalls(c, [&](const TStrArray& list, String& attrs, String& enclosed) {
@@ -164,7 +154,6 @@ TEST_P(ReadNextTag, InTextFile) {
   while (!f.Eof()) rest += static_cast<char>(f.ReadChar());
   EXPECT_EQ(rest, c.rest);
   f.Close();
-  std::remove(path.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadNextTag, ::testing::ValuesIn(kTagCases),

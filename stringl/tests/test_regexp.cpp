@@ -1,10 +1,10 @@
 // TGrep: compilation, errors, matching strategy, token access and listing.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
+#include <string>
 
 #include "kyn/stringl.h"
+#include "kyntest/tempdir.h"
 
 using kyn::Utf8ToString;
 using kyn::String;
@@ -412,17 +412,12 @@ TEST(Grep, ListingAndPrintRegExp) {
     for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], Utf8ToString(c.lines[i])) << c.pattern;
   }
 
-  const std::string path = ::testing::TempDir() + "grep_listing.txt";
-  {
-    std::ofstream old(path);
-    old << "old content that must disappear\n";
-  }
+  const kyntest::TempDir dir("regexp");
+  ASSERT_FALSE(dir.Path().empty());
+  const std::string path = dir.Put("grep_listing.txt", "old content that must disappear\n");
   Quiet g("ab*[0-9]");
   g.PrintRegExp(Utf8ToString(path));
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  EXPECT_EQ(ss.str(), " taNormal: a\r\n  taMult0: (string) b\r\n    taSet: 0123456789\r\nno errors\r\n");
+  EXPECT_EQ(kyntest::ReadFile(path), " taNormal: a\r\n  taMult0: (string) b\r\n    taSet: 0123456789\r\nno errors\r\n");
 
   EXPECT_THROW(g.PrintRegExp(u"/nonexistent-dir/x/listing.txt"), kyn::Exception);
   try {

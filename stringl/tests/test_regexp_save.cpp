@@ -2,8 +2,8 @@
 // old file as it was.
 #include <gtest/gtest.h>
 
-#include "../../platform/tests/failing_save.h"
 #include "kyn/stringl/regexp.h"
+#include "kyntest/failing_save.h"
 
 using namespace kyn;
 

@@ -1,13 +1,11 @@
 // UU coding: known lines, round trips, leniency, and the standard tools.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "kyn/stringl/uucode.h"
+#include "kyntest/tempdir.h"
 
 using namespace kyn;
 using namespace std::literals;
@@ -37,13 +35,6 @@ String Pseudo(size_t n, unsigned seed) {
 
 bool HaveTool(const char* name) {
   return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
 }
 
 }  // namespace
@@ -94,32 +85,20 @@ TEST(UUCode, FramesAndLineEnds) {
 
 TEST(UUCode, StandardUudecodeReadsOurLines) {
   if (!HaveTool("uudecode")) GTEST_SKIP() << "uudecode (sharutils) not installed";
-  char dir[] = "/tmp/kyn-uu-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string d = dir;
+  const kyntest::TempDir dir("uu");
+  ASSERT_FALSE(dir.Path().empty());
   const String data = Pseudo(1000, 99) + u"\0\xFF\n\r"s;
-  {
-    std::ofstream f(d + "/in.uu", std::ios::binary);
-    f << "begin 644 out.bin\n" << ToBytes(UUEncodeStr(data)) << "\n`\nend\n";
-  }
-  ASSERT_EQ(std::system(("uudecode -o " + d + "/out.bin " + d + "/in.uu").c_str()), 0);
-  EXPECT_EQ(Bytes(ReadFile(d + "/out.bin")), data);
-  const int rc = std::system(("rm -rf " + d).c_str());
-  (void)rc;
+  const std::string in = dir.Put("in.uu", "begin 644 out.bin\n" + ToBytes(UUEncodeStr(data)) + "\n`\nend\n");
+  ASSERT_EQ(std::system(("uudecode -o " + dir.File("out.bin") + " " + in).c_str()), 0);
+  EXPECT_EQ(Bytes(dir.Read("out.bin")), data);
 }
 
 TEST(UUCode, WeReadTheStandardUuencode) {
   if (!HaveTool("uuencode")) GTEST_SKIP() << "uuencode (sharutils) not installed";
-  char dir[] = "/tmp/kyn-uu-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string d = dir;
+  const kyntest::TempDir dir("uu");
+  ASSERT_FALSE(dir.Path().empty());
   const String data = Pseudo(500, 5);
-  {
-    std::ofstream f(d + "/in.bin", std::ios::binary);
-    f << ToBytes(data);
-  }
-  ASSERT_EQ(std::system(("uuencode " + d + "/in.bin x > " + d + "/out.uu").c_str()), 0);
-  EXPECT_EQ(UUDecodeStr(Bytes(ReadFile(d + "/out.uu"))), data);
-  const int rc = std::system(("rm -rf " + d).c_str());
-  (void)rc;
+  const std::string in = dir.Put("in.bin", ToBytes(data));
+  ASSERT_EQ(std::system(("uuencode " + in + " x > " + dir.File("out.uu")).c_str()), 0);
+  EXPECT_EQ(UUDecodeStr(Bytes(dir.Read("out.uu"))), data);
 }

@@ -4,23 +4,19 @@
 
 #include <filesystem>
 
+#include "kyntest/tempdir.h"
 #include "xsession.h"
 
 namespace {
 
-using kyntest::ReadAll;
+using kyntest::ReadFile;
 using kyntest::XSession;
 
 class GtkSaveDialog : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!X.Available()) GTEST_SKIP() << "no X server for the dialog tests: " << X.Reason();
-    char tmpl[] = "/tmp/kyn-dialog-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    Dir = tmpl;
-  }
-  void TearDown() override {
-    if (!Dir.empty()) std::filesystem::remove_all(Dir);
+    ASSERT_FALSE(Dir.empty());
   }
 
   // Starts the probe with the arguments; its output goes to Out.
@@ -36,7 +32,7 @@ class GtkSaveDialog : public ::testing::Test {
     for (int i = 0; i < 200; ++i) {
       kill(probe, signal);
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      std::string s = ReadAll(State());
+      std::string s = ReadFile(State());
       if (s.rfind(key, 0) == 0) {
         s.erase(0, key.size());
         if (!s.empty() && s.back() == '\n') s.pop_back();
@@ -49,7 +45,8 @@ class GtkSaveDialog : public ::testing::Test {
   std::string State() const { return Dir + "/state.txt"; }
 
   XSession X;
-  std::string Dir;
+  kyntest::TempDir Tmp{"dialog"};
+  const std::string Dir = Tmp.Path();
   std::string Out;
 };
 
@@ -61,7 +58,7 @@ TEST_F(GtkSaveDialog, TypedNameConfirmedWithReturnGetsTheForcedExtension) {
   X.Xdotool("type --delay 30 report.old.txt");
   ASSERT_EQ(AwaitState(p, SIGUSR2, "typed="), "report.old.txt");
   ASSERT_EQ(X.PressUntilExit(p, "Return"), 0);
-  EXPECT_EQ(ReadAll(Out), "true\n" + Dir + "/report.dat\n1\n");
+  EXPECT_EQ(ReadFile(Out), "true\n" + Dir + "/report.dat\n1\n");
 }
 
 TEST_F(GtkSaveDialog, EscapeCancelsAndKeepsTheName) {
@@ -69,7 +66,7 @@ TEST_F(GtkSaveDialog, EscapeCancelsAndKeepsTheName) {
                          "--name", Dir + "/draft.txt", "--index", "2"});
   ASSERT_NE(X.FocusWindow("Save draft"), "");
   ASSERT_EQ(X.PressUntilExit(p, "Escape"), 0);
-  EXPECT_EQ(ReadAll(Out), "false\n" + Dir + "/draft.txt\n2\n");
+  EXPECT_EQ(ReadFile(Out), "false\n" + Dir + "/draft.txt\n2\n");
 }
 
 TEST_F(GtkSaveDialog, SelectingAnotherTypeChangesTheTypedExtension) {
@@ -91,19 +88,18 @@ TEST_F(GtkSaveDialog, SelectingAnotherTypeChangesTheTypedExtension) {
     ASSERT_EQ(AwaitState(p, SIGUSR2, "typed="), "data.txt");
     EXPECT_EQ(AwaitState(p, SIGUSR1, "switched="), c.typedAfter);
     ASSERT_EQ(X.PressUntilExit(p, "Return"), 0);
-    EXPECT_EQ(ReadAll(Out), std::string("true\n") + Dir + "/" + c.typedAfter + "\n" + c.index + "\n");
+    EXPECT_EQ(ReadFile(Out), std::string("true\n") + Dir + "/" + c.typedAfter + "\n" + c.index + "\n");
   }
 }
 
 // Without a display the dialog cannot start; that is an error, not a cancel.
 TEST(GtkSaveDialogNoDisplay, ReportsTheInitialisationError) {
-  char tmpl[] = "/tmp/kyn-dialog-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string out = std::string(tmpl) + "/out.txt";
+  const kyntest::TempDir tmp("dialog");
+  ASSERT_FALSE(tmp.Path().empty());
+  const std::string out = tmp.File("out.txt");
   const pid_t p = kyntest::Spawn({KYN_SAVEDIALOG_PROBE, "--params", "caption=x"}, "-", out);
   EXPECT_EQ(kyntest::WaitFor(p, std::chrono::seconds(30)), 2);
-  EXPECT_EQ(ReadAll(out), "error\nComponent \"probe\": Error in standard dialog (errnum = $0002).\n");
-  std::filesystem::remove_all(tmpl);
+  EXPECT_EQ(ReadFile(out), "error\nComponent \"probe\": Error in standard dialog (errnum = $0002).\n");
 }
 
 }  // namespace

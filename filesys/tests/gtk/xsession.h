@@ -11,8 +11,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,13 +66,6 @@ inline int WaitFor(pid_t pid, std::chrono::milliseconds timeout, bool killLate =
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-}
-
-inline std::string ReadAll(const std::string& path) {
-  std::ifstream f(path);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
 }
 
 class XSession {

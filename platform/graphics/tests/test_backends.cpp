@@ -1,12 +1,10 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "kyn/platform/graphics.h"
+#include "kyntest/tempdir.h"
 
 namespace kyn {
 namespace {
@@ -57,18 +55,15 @@ TEST(CairoCanvas, WithoutAContextDoesNothing) {
   EXPECT_EQ(c.PenPos(), (TPoint{10, 10}));
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST(Printer, WritesThePagesAsPdf) {
   TPrinter p;
   EXPECT_EQ(p.PageWidth(), 2480);
   EXPECT_EQ(p.PageHeight(), 3508);
   EXPECT_THROW(p.NewPage(), EPrinterError);
   EXPECT_THROW(p.EndDoc(), EPrinterError);
-  const std::string path = testing::TempDir() + "kyn_printer_test.pdf";
+  const kyntest::TempDir dir("printer");
+  ASSERT_FALSE(dir.Path().empty());
+  const std::string path = dir.File("test.pdf");
   p.SetFileName(Utf8ToString(path));
   TCanvas* canvas = &p.Canvas();
   p.BeginDoc();
@@ -84,10 +79,9 @@ TEST(Printer, WritesThePagesAsPdf) {
   p.EndDoc();
   EXPECT_FALSE(p.Printing());
   EXPECT_EQ(&p.Canvas(), canvas);  // the same canvas all along
-  const std::string pdf = ReadFile(path);
+  const std::string pdf = kyntest::ReadFile(path);
   EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
   EXPECT_NE(pdf.find("/Count 2"), std::string::npos);
-  std::remove(path.c_str());
 
   // The font keeps its point size at the printer's resolution.
   EXPECT_EQ(p.Canvas().Font().Size(), 8);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kyn/platform/graphics/bitmap.h"
+#include "kyntest/tempdir.h"
 
 namespace kyn {
 namespace {
@@ -231,7 +232,9 @@ TEST(Bitmap, SavesAndLoadsPngPixelForPixel) {
   TBitmap b(5, 3);
   b.Canvas().SetPixels(0, 0, 0x123456);
   b.Canvas().SetPixels(4, 2, 0xFF0000);
-  const String file = Utf8ToString(testing::TempDir() + "kyn_bitmap_roundtrip.png");
+  const kyntest::TempDir dir("bitmap");
+  ASSERT_FALSE(dir.Path().empty());
+  const String file = Utf8ToString(dir.File("roundtrip.png"));
   b.SaveToFile(file);
   TBitmap c;
   c.LoadFromFile(file);
@@ -240,7 +243,7 @@ TEST(Bitmap, SavesAndLoadsPngPixelForPixel) {
   EXPECT_EQ(c.Canvas().Pixels(0, 0), 0x123456u);
   EXPECT_EQ(c.Canvas().Pixels(4, 2), 0xFF0000u);
   EXPECT_EQ(c.Canvas().Pixels(1, 1), kWhite);
-  EXPECT_THROW(c.LoadFromFile(Utf8ToString(testing::TempDir() + "kyn_no_such_file.png")), EImageError);
+  EXPECT_THROW(c.LoadFromFile(Utf8ToString(dir.File("no_such_file.png"))), EImageError);
 }
 
 }  // namespace

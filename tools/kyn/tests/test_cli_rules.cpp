@@ -32,14 +32,14 @@ KynResult RunKynTo(const std::vector<std::string>& args, const std::string& outP
                    Fault fault = Fault::None) {
   const std::string errPath = dir.File("stderr.txt");
   std::ofstream(errPath).flush();
-  if (fault == Fault::ReadOnlyFolder) chmod(dir.path().c_str(), 0555);
+  if (fault == Fault::ReadOnlyFolder) chmod(dir.Path().c_str(), 0555);
   const pid_t pid = fork();
   if (pid == 0) {
     const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(errPath.c_str(), O_WRONLY | O_TRUNC);
     const int in = open("/dev/null", O_RDONLY);
     if (out < 0 || err < 0 || in < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || dup2(in, 0) < 0) _exit(127);
-    if (chdir(dir.path().c_str()) != 0) _exit(127);
+    if (chdir(dir.Path().c_str()) != 0) _exit(127);
     const rlimit lim{8192, 8192};
     if (fault == Fault::SizeLimit && setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(127);
     if (fault == Fault::ReadOnlyFolder && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(127);
@@ -47,7 +47,7 @@ KynResult RunKynTo(const std::vector<std::string>& args, const std::string& outP
   }
   int st = 0;
   waitpid(pid, &st, 0);
-  chmod(dir.path().c_str(), 0755);
+  chmod(dir.Path().c_str(), 0755);
   KynResult r;
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
   r.err = kyntest::ReadFile(errPath);
@@ -93,7 +93,7 @@ std::string Replace(std::string s, const std::string& from, const std::string& t
 TEST(KynRules, DashAndNoFileReadStandardInput) {
   TempDir dir;
   for (const Reader& rd : kReaders) {
-    const std::string file = dir.Write("input", rd.input);
+    const std::string file = dir.Put("input", rd.input);
     const KynResult fromFile = RunKyn(WithFile(rd, file));
     ASSERT_EQ(fromFile.status, 0) << rd.args[0] << ": " << fromFile.err;
     const KynResult dash = RunKyn(WithFile(rd, "-"), rd.input);
@@ -111,7 +111,7 @@ TEST(KynRules, DashAndNoFileReadStandardInput) {
 TEST(KynRules, MissingOrUnreadableInputIsStatus2) {
   TempDir dir;
   for (const Reader& rd : kReaders) {
-    for (const std::string& bad : {dir.File("missing"), dir.path()}) {
+    for (const std::string& bad : {dir.File("missing"), dir.Path()}) {
       const KynResult r = RunKyn(WithFile(rd, bad));
       EXPECT_EQ(r.status, 2) << rd.args[0] << " " << bad;
       EXPECT_NE(r.err.find(bad), std::string::npos) << rd.args[0] << ": " << r.err;
@@ -133,7 +133,7 @@ TEST(KynRules, NegativeAnswersAreStatus1) {
 
 TEST(KynRules, FailedWriteToStandardOutputIsStatus2) {
   TempDir dir;
-  const std::string file = dir.Write("t.csv", kCsv);
+  const std::string file = dir.Put("t.csv", kCsv);
   const std::vector<std::vector<std::string>> cases = {
       {"tables"},
       {"format", "3.5"},
@@ -158,8 +158,8 @@ TEST(KynRules, FailedWriteToStandardOutputIsStatus2) {
 
 TEST(KynRules, FailedWriteToAnOutputFileIsStatus2AndNoSuccessMessage) {
   TempDir dir;
-  const std::string csv = dir.Write("t.csv", kCsv);
-  const std::string page = dir.Write("p.html", "<p>x</p>\n");
+  const std::string csv = dir.Put("t.csv", kCsv);
+  const std::string page = dir.Put("p.html", "<p>x</p>\n");
   const std::vector<std::vector<std::string>> cases = {
       {"colorscale", "rainbow", "--txt", "/dev/full"},
       {"colorscale", "rainbow", "--png", "/dev/full"},
@@ -176,7 +176,7 @@ TEST(KynRules, FailedWriteToAnOutputFileIsStatus2AndNoSuccessMessage) {
 
 TEST(KynRules, FailedOutputFileKeepsTheOldFile) {
   TempDir dir;
-  chmod(dir.path().c_str(), 0755);
+  chmod(dir.Path().c_str(), 0755);
   std::string table;
   for (int i = 0; i < 3000; ++i) table += std::to_string((i * 7919) % 3000) + ",row " + std::to_string(i) + "\n";
   const std::string page = std::string(30000, 'p') + "\n";
@@ -194,7 +194,7 @@ TEST(KynRules, FailedOutputFileKeepsTheOldFile) {
   } faults[] = {{Fault::SizeLimit, "File too large"}, {Fault::ReadOnlyFolder, "Permission denied"}};
   for (const auto& f : faults) {
     for (const auto& c : cases) {
-      dir.Write(c.name, c.old);
+      dir.Put(c.name, c.old);
       chmod(dir.File(c.name).c_str(), 0644);
       std::ofstream(dir.File("stdout.txt")).flush();
       const KynResult r = RunKynTo(c.args, dir.File("stdout.txt"), dir, f.fault);

@@ -20,14 +20,14 @@ struct Files {
   Files() {
     std::string big;
     for (uint32_t i = 0; i < 300000; ++i) big += static_cast<char>((i * 7919u) >> 3);
-    tmp.Write("empty", "");
-    tmp.Write("digits", "123456789");
-    tmp.Write("text with blank.txt", "The quick brown fox\njumps over the lazy dog\n");
-    tmp.Write("big.bin", big);
+    tmp.Put("empty", "");
+    tmp.Put("digits", "123456789");
+    tmp.Put("text with blank.txt", "The quick brown fox\njumps over the lazy dog\n");
+    tmp.Put("big.bin", big);
     for (const char* name : {"empty", "digits", "text with blank.txt", "big.bin"}) paths.push_back(tmp.File(name));
   }
   kyntest::TempDir tmp;
-  const std::string& dir = tmp.path();
+  const std::string& dir = tmp.Path();
   std::vector<std::string> paths;
 };
 

@@ -5,8 +5,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,20 +35,10 @@ std::vector<uint32_t> PngPixels(const fs::path& file, uint32_t& width, uint32_t&
 
 class CmdColor : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("kyn-cmd-color-" + std::to_string(getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  fs::path dir;
+  void SetUp() override { ASSERT_FALSE(tmp.Path().empty()); }
+  std::string Slurp(const fs::path& p) { return kyntest::ReadFile(p.string()); }
+  const kyntest::TempDir tmp{"cmd-color"};
+  const fs::path dir = tmp.Path();
 };
 
 TEST_F(CmdColor, ColorscalePrintsTheArrayFromGivenColours) {

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "kyn_runner.h"
@@ -19,10 +20,10 @@ namespace {
 
 void Tree(const TempDir& dir) {
   fs::create_directories(dir.File("Data/Sub"));
-  dir.Write("Data/a.txt", "alpha");
-  dir.Write("Data/B.TXT", "beta");
-  dir.Write("Data/c.dat", "gamma");
-  dir.Write("Data/Sub/d.txt", "delta");
+  dir.Put("Data/a.txt", "alpha");
+  dir.Put("Data/B.TXT", "beta");
+  dir.Put("Data/c.dat", "gamma");
+  dir.Put("Data/Sub/d.txt", "delta");
 }
 
 // Runs kyn without waiting; returns its process id.
@@ -170,7 +171,7 @@ TEST(KynFiles, DrivesFollowTheDriveMap) {
   TempDir dir;
   const char* old = getenv("KYN_DRIVES");
   const std::string saved = old ? old : "";
-  setenv("KYN_DRIVES", ("D=" + dir.path() + ";p=/proc;bad;C=").c_str(), 1);
+  setenv("KYN_DRIVES", ("D=" + dir.Path() + ";p=/proc;bad;C=").c_str(), 1);
   const auto drives = RunKyn({"drives"});
   const auto freeD = RunKyn({"free", "d:"});
   const auto freeC = RunKyn({"free", "C"});
@@ -178,7 +179,7 @@ TEST(KynFiles, DrivesFollowTheDriveMap) {
   if (old) setenv("KYN_DRIVES", saved.c_str(), 1);
   else unsetenv("KYN_DRIVES");
   EXPECT_EQ(drives.status, 0);
-  EXPECT_EQ(drives.out.substr(0, drives.out.find("  ", 4)), "D:  " + dir.path());
+  EXPECT_EQ(drives.out.substr(0, drives.out.find("  ", 4)), "D:  " + dir.Path());
   EXPECT_NE(drives.out.find("\nP:  /proc  fixed"), std::string::npos) << drives.out;
   EXPECT_EQ(drives.out.find("C:"), std::string::npos) << "C= unmaps C:";
   EXPECT_EQ(freeD.status, 0);

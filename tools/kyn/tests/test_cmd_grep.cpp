@@ -44,7 +44,7 @@ TEST(KynGrep, CountsLinesAsOtherToolsDo) {
       "3:2:5:\rERROR again\n"
       "5:1:4:ERROR\r\n";
   kyntest::TempDir tmp;
-  const std::string file = tmp.Write("progress.log", progress);
+  const std::string file = tmp.Put("progress.log", progress);
   for (const auto& r : {RunKyn({"grep", "-i", "[ce][or][pr][yo]", file}),
                         RunKyn({"grep", "-i", "[ce][or][pr][yo]"}, progress)}) {
     EXPECT_EQ(r.status, 0) << r.err;
@@ -86,7 +86,7 @@ TEST(KynGrep, BadPatternIsStatus2WithLibraryText) {
 
 TEST(KynGrep, ReadsFiles) {
   kyntest::TempDir tmp;
-  const std::string a = tmp.Write("a.txt", "key=1\nother\n"), b = tmp.Write("b.txt", "none\nkey=\n");
+  const std::string a = tmp.Put("a.txt", "key=1\nother\n"), b = tmp.Put("b.txt", "none\nkey=\n");
   auto r = RunKyn({"grep", "^key=.*", a});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "1:1:5:key=1\n");
@@ -112,7 +112,7 @@ TEST(KynRegex, PrintsTheTokenListing) {
 
 TEST(KynGrep, DashAndNoFileReadStandardInput) {
   kyntest::TempDir tmp;
-  const std::string a = tmp.Write("a.txt", "key=1\n");
+  const std::string a = tmp.Put("a.txt", "key=1\n");
   auto r = RunKyn({"grep", "key", "-"}, "no\nkey=2\n");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "2:1:3:key=2\n");
@@ -121,14 +121,14 @@ TEST(KynGrep, DashAndNoFileReadStandardInput) {
   EXPECT_EQ(r.out, a + ":1:1:3:key=1\n-:1:1:3:key=2\n");
   r = RunKyn({"grep", "key", "-"}, "none\n");
   EXPECT_EQ(r.status, 1);
-  r = RunKyn({"grep", "key", tmp.path()});  // a folder is no readable input
+  r = RunKyn({"grep", "key", tmp.Path()});  // a folder is no readable input
   EXPECT_EQ(r.status, 2);
   EXPECT_FALSE(r.err.empty());
 }
 
 TEST(KynGrep, FailedWriteIsStatus2WithMessage) {
   kyntest::TempDir tmp;
-  const std::string input = tmp.Write("in.txt", "ERROR one\n");
+  const std::string input = tmp.Put("in.txt", "ERROR one\n");
   const int in = open(input.c_str(), O_RDONLY | O_CLOEXEC);
   const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
   const int err = open(tmp.File("err.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);

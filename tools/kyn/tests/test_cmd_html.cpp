@@ -1,10 +1,6 @@
 // kyn html, url, words and xml.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "kyn_runner.h"
@@ -13,13 +9,9 @@ using kyntest::ReadFile;
 using kyntest::RunKyn;
 using kyntest::TempDir;
 
-namespace {
-
-}  // namespace
-
 TEST(CmdHtml, ReplacesTheNamedTagsAndKeepsTheOthers) {
   TempDir d;
-  const std::string t = d.Write("t.html", "<h1><#Title></h1>\n<p><#body x=1> <#other></p>");
+  const std::string t = d.Put("t.html", "<h1><#Title></h1>\n<p><#body x=1> <#other></p>");
   const auto r = RunKyn({"html", t, "--set", "title=Gr\xC3\xBC\xC3\x9F" "e", "--set", "BODY=a=b"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "<h1>Gr\xC3\xBC\xC3\x9F" "e</h1>\r\n<p>a=b <#other></p>\r\n");
@@ -27,7 +19,7 @@ TEST(CmdHtml, ReplacesTheNamedTagsAndKeepsTheOthers) {
 
 TEST(CmdHtml, WritesToAFileAndListsTags) {
   TempDir d;
-  const std::string t = d.Write("t.html", "<#a>-<#Date  format=long >-<#b");
+  const std::string t = d.Put("t.html", "<#a>-<#Date  format=long >-<#b");
   const std::string out = d.File("out.html");
   auto r = RunKyn({"html", t, "--set", "a=A", "--out", out});
   EXPECT_EQ(r.status, 0) << r.err;
@@ -40,7 +32,7 @@ TEST(CmdHtml, WritesToAFileAndListsTags) {
 
 TEST(CmdHtml, BadArgumentsAndMissingFiles) {
   TempDir d;
-  const std::string t = d.Write("t.html", "x");
+  const std::string t = d.Put("t.html", "x");
   auto r = RunKyn({"html", t, "--set", "novalue"});
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("NAME=TEXT"), std::string::npos);
@@ -73,8 +65,8 @@ TEST(CmdUrl, EncodesAndDecodes) {
 
 TEST(CmdWords, CountsFilesAndStandardInput) {
   TempDir d;
-  const std::string a = d.Write("a.html", "<p title=\"not\n counted\">Hello world.</p>\n12 apples");
-  const std::string b = d.Write("b.txt", "x<y two words");
+  const std::string a = d.Put("a.html", "<p title=\"not\n counted\">Hello world.</p>\n12 apples");
+  const std::string b = d.Put("b.txt", "x<y two words");
   auto r = RunKyn({"words", "--html", "--skip-numbers", a, b});
   EXPECT_EQ(r.status, 0) << r.err;
   // a: Hello, world, apples (12 skipped); b: "x<y two words" with --html: the
@@ -92,7 +84,7 @@ TEST(CmdWords, CountsFilesAndStandardInput) {
 
 TEST(CmdXml, WalksTheTags) {
   TempDir d;
-  const std::string f = d.Write("f.xml",
+  const std::string f = d.Put("f.xml",
                                 "<?xml version=\"1\"?>\n<!-- c -->\n<font size=\"3\">Hello\n<b>x</b></FONT>\n<br/>\n<item a=\"1\" />\n"
                                 "</x>\n<unknown>u</unknown>\n");
   const auto r = RunKyn({"xml", "tags", f, "--names", "?xml,font,br,item,other"});
@@ -103,7 +95,7 @@ TEST(CmdXml, WalksTheTags) {
   EXPECT_EQ(r2.out,
             "3\tversion=\"1\"?\t\\n<!-- c -->\\n<font size=\"3\">Hello\\n<b>x</b></FONT>\\n<br/>\\n<item a=\"1\" />\\n</x>\\n"
             "<unknown>u</unknown>\\n\n");
-  const std::string g = d.Write("g.xml", "<font size=\"3\">Hello\r\n<b>x</b></FONT>\n<br/>\n<item a=\"1\" />\n</x>\n");
+  const std::string g = d.Put("g.xml", "<font size=\"3\">Hello\r\n<b>x</b></FONT>\n<br/>\n<item a=\"1\" />\n</x>\n");
   const auto r3 = RunKyn({"xml", "tags", g, "--names", "font,br,item,other"});
   EXPECT_EQ(r3.status, 0) << r3.err;
   EXPECT_EQ(r3.out, "0\tsize=\"3\"\tHello\\r\\n<b>x</b>\n1\t\t\n2\ta=\"1\"\t\n3\t\t\n");

@@ -1,6 +1,7 @@
 // kyn path ... and kyn password.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -30,9 +31,9 @@ TEST(KynPath, Subcommands) {
 
 TEST(KynPath, LongNames) {
   TempDir dir;
-  ASSERT_FALSE(dir.path().empty());
+  ASSERT_FALSE(dir.Path().empty());
   std::filesystem::create_directories(dir.File("Long Name/Inner"));
-  const auto r = RunKyn({"path", "long", "Long Name/./Inner"}, "", dir.path());
+  const auto r = RunKyn({"path", "long", "Long Name/./Inner"}, "", dir.Path());
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, dir.File("Long Name/Inner") + "\n");
 }

@@ -1,9 +1,7 @@
 // kyn rle encode|decode.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <random>
 #include <string>
 
@@ -41,9 +39,9 @@ TEST(KynRle, KnownCodedForm) {
 
 TEST(KynRle, RoundTripOfABinaryFile) {
   TempDir dir;
-  ASSERT_FALSE(dir.path().empty());
+  ASSERT_FALSE(dir.Path().empty());
   const std::string data = SampleBytes();
-  const std::string file = dir.Write("data.bin", data);
+  const std::string file = dir.Put("data.bin", data);
   const auto enc = RunKyn({"rle", "encode", file});
   ASSERT_EQ(enc.status, 0) << enc.err;
   EXPECT_LT(enc.out.size(), data.size());
@@ -52,7 +50,7 @@ TEST(KynRle, RoundTripOfABinaryFile) {
   const auto decStdin = RunKyn({"rle", "decode"}, enc.out);
   ASSERT_EQ(decStdin.status, 0) << decStdin.err;
   EXPECT_TRUE(decStdin.out == data);
-  const auto decFile = RunKyn({"rle", "decode", dir.Write("data.rle", enc.out)});
+  const auto decFile = RunKyn({"rle", "decode", dir.Put("data.rle", enc.out)});
   ASSERT_EQ(decFile.status, 0) << decFile.err;
   EXPECT_TRUE(decFile.out == data);
 }

@@ -10,8 +10,8 @@ using kyntest::RunKyn;
 
 TEST(KynSaveDialog, AnswersOnTheTerminalSettleTheName) {
   kyntest::TempDir dir;
-  const std::string d = dir.path();
-  dir.Write("taken.dat", "old");
+  const std::string d = dir.Path();
+  dir.Put("taken.dat", "old");
   const std::string params = "filter=\"Data|*.dat\" ext=dat caption=\"Save results\"";
   struct Case {
     const char* what;

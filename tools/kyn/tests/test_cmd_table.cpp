@@ -1,10 +1,7 @@
 // kyn table: sorting and searching CSV files.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "kyn_runner.h"
@@ -14,25 +11,11 @@ using kyntest::RunKyn;
 namespace {
 
 struct KynTable : ::testing::Test {
-  std::filesystem::path dir;
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("kyn_table_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  std::string Write(const std::string& name, const std::string& text) const {
-    const auto p = dir / name;
-    std::ofstream(p, std::ios::binary) << text;
-    return p.string();
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(dir / name, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  const kyntest::TempDir tmp{"table"};
+  const std::filesystem::path dir = tmp.Path();
+  void SetUp() override { ASSERT_FALSE(tmp.Path().empty()); }
+  std::string Write(const std::string& name, const std::string& text) const { return tmp.Put(name, text); }
+  std::string Read(const std::string& name) const { return tmp.Read(name); }
 };
 
 const char* kPlanets =

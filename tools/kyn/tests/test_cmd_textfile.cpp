@@ -11,12 +11,12 @@ using kyntest::TempDir;
 
 TEST(KynTextfile, Subcommands) {
   TempDir dir;
-  ASSERT_FALSE(dir.path().empty());
-  const std::string asc = dir.Write("h.asc", "Test\r\n 5 \r\n7 rows\r\ntrue\tfalse  FALSE True\r\n1 2\r\n");
-  const std::string lfAsc = dir.Write("lf.asc", "Test\n5\n7\nTRUE FALSE FALSE TRUE\n");
-  const std::string bad = dir.Write("bad.asc", "Test\nx\n7\nTRUE FALSE FALSE TRUE\n");
-  const std::string utf8 = dir.Write("u.txt", "\xEF\xBB\xBF" "eins\r\nzwei \xC3\x84RGER\r\n");
-  const std::string ansi = dir.Write("a.txt", "eins\r\nzwei \xC4RGER");
+  ASSERT_FALSE(dir.Path().empty());
+  const std::string asc = dir.Put("h.asc", "Test\r\n 5 \r\n7 rows\r\ntrue\tfalse  FALSE True\r\n1 2\r\n");
+  const std::string lfAsc = dir.Put("lf.asc", "Test\n5\n7\nTRUE FALSE FALSE TRUE\n");
+  const std::string bad = dir.Put("bad.asc", "Test\nx\n7\nTRUE FALSE FALSE TRUE\n");
+  const std::string utf8 = dir.Put("u.txt", "\xEF\xBB\xBF" "eins\r\nzwei \xC3\x84RGER\r\n");
+  const std::string ansi = dir.Put("a.txt", "eins\r\nzwei \xC4RGER");
   const kyntest::CliCase cases[] = {
       {{"textfile", "type", utf8}, "", 0, "tftUTF8\n"},
       {{"textfile", "type", ansi, "-"}, "{\\rtf1", 0, ansi + ": tftUnknown\n-: tftRTF\n"},

@@ -12,16 +12,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "kyntest/tempdir.h"
 
 namespace kyntest {
 
@@ -71,36 +68,14 @@ inline SaveOutcome RunFailingSave(SaveFault fault, const std::function<bool()>& 
 
 // A folder under /tmp that a process without root may enter, holding old
 // files to be replaced; removed at the end.
-class SaveFolder {
+class SaveFolder : public TempDir {
  public:
-  SaveFolder() {
-    char tmpl[] = "/tmp/kyn-save-XXXXXX";
-    if (mkdtemp(tmpl)) path_ = tmpl;
-    chmod(path_.c_str(), 0755);
-  }
-  ~SaveFolder() {
-    chmod(path_.c_str(), 0755);
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  SaveFolder(const SaveFolder&) = delete;
-  SaveFolder& operator=(const SaveFolder&) = delete;
+  SaveFolder() : TempDir("save") { chmod(Path().c_str(), 0755); }
 
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
   std::string Put(const std::string& name, const std::string& bytes) const {
-    std::ofstream(File(name), std::ios::binary) << bytes;
-    chmod(File(name).c_str(), 0644);
-    return File(name);
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream f(File(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-  }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(path_)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
+    const std::string p = TempDir::Put(name, bytes);
+    chmod(p.c_str(), 0644);
+    return p;
   }
 
   // Runs save under the fault (the folder made read-only for the read-only
@@ -109,17 +84,14 @@ class SaveFolder {
   SaveOutcome ExpectOldKept(SaveFault fault, const std::string& name, const std::string& old,
                             const std::function<bool()>& save) const {
     const std::vector<std::string> before = Names();
-    if (fault == SaveFault::ReadOnlyFolder) chmod(path_.c_str(), 0555);
+    if (fault == SaveFault::ReadOnlyFolder) chmod(Path().c_str(), 0555);
     const SaveOutcome outcome = RunFailingSave(fault, save);
-    chmod(path_.c_str(), 0755);
+    chmod(Path().c_str(), 0755);
     EXPECT_NE(outcome, SaveOutcome::Died) << FaultName(fault);
     EXPECT_TRUE(Read(name) == old) << FaultName(fault) << ": the old file was changed";
     EXPECT_EQ(Names(), before) << FaultName(fault) << ": files were left behind";
     return outcome;
   }
-
- private:
-  std::string path_;
 };
 
 // Both faults, for a table over them.
