@@ -12,6 +12,7 @@
 #include <cstring>
 #include <random>
 
+#include "kyn/dstruct/checksum_paths.h"
 #include "kyn/dstruct/checksums.h"
 
 namespace {
@@ -102,6 +103,21 @@ void Crc32Sum(benchmark::State& st) {
 BENCHMARK(Crc32Kyn)->Name("crc32/kyn")->Arg(kInCache)->Arg(k256M)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Crc32Zlib)->Name("crc32/zlib")->Arg(kInCache)->Arg(k256M)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Crc32Sum)->Name("crc32/sum")->Arg(kInCache)->Arg(k256M)->Unit(benchmark::kMicrosecond);
+
+// The 256-bit path that processors without AVX-512 take, measured on any
+// processor that has it, against the same summing loop.
+void Crc32Kyn256(benchmark::State& st) {
+  const size_t n = static_cast<size_t>(st.range(0));
+  const kyn::TBytes& d = Data(n);
+  if (!kyn::detail::Crc32HasVpclmul256()) {
+    st.SkipWithError("no 256-bit carry-less multiplication on this processor");
+    return;
+  }
+  for (auto _ : st) benchmark::DoNotOptimize(kyn::detail::Crc32Vpclmul256(0xFFFFFFFFu, d.data(), n));
+  st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * n));
+}
+BENCHMARK(Crc32Kyn256)->Name("crc32_avx2/kyn")->Arg(kInCache)->Arg(k256M)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Crc32Sum)->Name("crc32_avx2/sum")->Arg(kInCache)->Arg(k256M)->Unit(benchmark::kMicrosecond);
 
 template <kyn::TCRC16Mode Mode>
 void Crc16Kyn(benchmark::State& st) {

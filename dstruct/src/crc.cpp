@@ -89,6 +89,14 @@ bool HasVpclmul() {
   }();
   return has;
 }
+// The 256-bit form of the instruction, on processors without AVX-512.
+bool HasVpclmul256() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return HasClmul() && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("vpclmulqdq");
+  }();
+  return has;
+}
 #endif
 
 }  // namespace
@@ -136,6 +144,7 @@ uint16_t Crc16Slice16(uint16_t Crc, const uint8_t* p, size_t Len) {
 
 bool Crc32HasClmul() { return HasClmul(); }
 bool Crc32HasVpclmul() { return HasVpclmul(); }
+bool Crc32HasVpclmul256() { return HasVpclmul256(); }
 
 // Carry-less folding: a 128-bit lane of data a distance of D bits before the
 // rest is folded forward by multiplying its halves with x^(D+32) and
@@ -149,8 +158,14 @@ alignas(16) const uint64_t kFold2048[2] = {0x011542778aull, 0x01322d1430ull};
 alignas(16) const uint64_t kFold64[2] = {0x0163cd6124ull, 0};
 alignas(16) const uint64_t kBarrett[2] = {0x01db710641ull, 0x01f7011641ull};
 
+// How far ahead of the folding the input is fetched into the first-level
+// cache. The processor's own prefetchers were measured to leave the folding
+// waiting, both for a buffer in the second-level cache and for one in memory.
+constexpr uintptr_t kCrcPrefetch = 1024;
+
 #define KYN_CLMUL_TARGET __attribute__((target("pclmul,sse4.1")))
 #define KYN_VPCLMUL_TARGET __attribute__((target("avx512f,avx512vl,vpclmulqdq,pclmul,sse4.1")))
+#define KYN_VPCLMUL256_TARGET __attribute__((target("avx2,vpclmulqdq,pclmul,sse4.1")))
 
 KYN_CLMUL_TARGET static inline __m128i Fold128(__m128i acc, __m128i next, __m128i k) {
   const __m128i lo = _mm_clmulepi64_si128(acc, k, 0x00);
@@ -195,6 +210,7 @@ KYN_CLMUL_TARGET uint32_t Crc32Clmul(uint32_t Crc, const uint8_t* p, size_t len)
   len -= 64;
   const __m128i k = _mm_load_si128(reinterpret_cast<const __m128i*>(kFold512));
   for (; len >= 64; p += 64, len -= 64) {
+    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(p) + kCrcPrefetch), _MM_HINT_T0);
     x1 = Fold128(x1, Load128(p), k);
     x2 = Fold128(x2, Load128(p + 16), k);
     x3 = Fold128(x3, Load128(p + 32), k);
@@ -219,11 +235,6 @@ KYN_VPCLMUL_TARGET static inline __m512i Broadcast128(const uint64_t* k) {
 }
 
 KYN_VPCLMUL_TARGET static inline __m512i Load512(const uint8_t* p) { return _mm512_loadu_si512(p); }
-
-// How far ahead of the folding the input is fetched into the first-level
-// cache. The processor's own prefetchers were measured to leave the folding
-// waiting, both for a buffer in the second-level cache and for one in memory.
-constexpr uintptr_t kCrcPrefetch = 1024;
 
 // Four 512-bit registers, 256 bytes per step.
 KYN_VPCLMUL_TARGET uint32_t Crc32Vpclmul(uint32_t Crc, const uint8_t* p, size_t len) {
@@ -260,12 +271,62 @@ KYN_VPCLMUL_TARGET uint32_t Crc32Vpclmul(uint32_t Crc, const uint8_t* p, size_t 
   return Crc32Finish(x, p, len);
 }
 
+KYN_VPCLMUL256_TARGET static inline __m256i Fold256(__m256i acc, __m256i next, __m256i k) {
+  const __m256i lo = _mm256_clmulepi64_epi128(acc, k, 0x00);
+  const __m256i hi = _mm256_clmulepi64_epi128(acc, k, 0x11);
+  return _mm256_xor_si256(_mm256_xor_si256(hi, next), lo);
+}
+
+KYN_VPCLMUL256_TARGET static inline __m256i Broadcast128x2(const uint64_t* k) {
+  return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(k)));
+}
+
+KYN_VPCLMUL256_TARGET static inline __m256i Load256(const uint8_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// Eight 256-bit registers, 256 bytes per step: the same distance per lane as
+// the 512-bit loop, so the same constant, and as many lanes in flight.
+KYN_VPCLMUL256_TARGET uint32_t Crc32Vpclmul256(uint32_t Crc, const uint8_t* p, size_t len) {
+  if (len < 256) return Crc32Clmul(Crc, p, len);
+  __m256i x[8];
+  for (int i = 0; i < 8; ++i) x[i] = Load256(p + 32 * i);
+  x[0] = _mm256_xor_si256(x[0], _mm256_zextsi128_si256(_mm_cvtsi32_si128(static_cast<int>(Crc))));
+  p += 256;
+  len -= 256;
+  const __m256i k2048 = Broadcast128x2(kFold2048);
+  for (; len >= 256; p += 256, len -= 256) {
+    const uintptr_t ahead = reinterpret_cast<uintptr_t>(p) + kCrcPrefetch;
+    for (uintptr_t line = 0; line < 256; line += 64)
+      _mm_prefetch(reinterpret_cast<const char*>(ahead + line), _MM_HINT_T0);
+    for (int i = 0; i < 8; ++i) x[i] = Fold256(x[i], Load256(p + 32 * i), k2048);
+  }
+  // Register i holds the lanes at 32 i and 32 i + 16 of the last 256 bytes;
+  // each is folded into the one 64 bytes further on, down to the last two.
+  const __m256i k512 = Broadcast128x2(kFold512);
+  for (int i = 0; i < 6; ++i) x[i + 2] = Fold256(x[i], x[i + 2], k512);
+  for (; len >= 64; p += 64, len -= 64) {
+    x[6] = Fold256(x[6], Load256(p), k512);
+    x[7] = Fold256(x[7], Load256(p + 32), k512);
+  }
+  const __m128i k128 = _mm_load_si128(reinterpret_cast<const __m128i*>(kFold128));
+  __m128i r = _mm256_castsi256_si128(x[6]);
+  r = Fold128(r, _mm256_extracti128_si256(x[6], 1), k128);
+  r = Fold128(r, _mm256_castsi256_si128(x[7]), k128);
+  r = Fold128(r, _mm256_extracti128_si256(x[7], 1), k128);
+  // The rest is 128-bit code, possibly without the VEX encoding.
+  _mm256_zeroupper();
+  return Crc32Finish(r, p, len);
+}
+
 #else
 
 bool Crc32HasClmul() { return false; }
 bool Crc32HasVpclmul() { return false; }
+bool Crc32HasVpclmul256() { return false; }
 uint32_t Crc32Clmul(uint32_t Crc, const uint8_t* Data, size_t Len) { return Crc32Slice8(Crc, Data, Len); }
 uint32_t Crc32Vpclmul(uint32_t Crc, const uint8_t* Data, size_t Len) { return Crc32Slice8(Crc, Data, Len); }
+uint32_t Crc32Vpclmul256(uint32_t Crc, const uint8_t* Data, size_t Len) { return Crc32Slice8(Crc, Data, Len); }
 
 #endif
 
@@ -275,6 +336,7 @@ uint32_t CRC32Update(uint32_t Crc, const void* Data, size_t Len) {
   const auto* p = static_cast<const uint8_t*>(Data);
 #ifdef KYN_CRC_X86
   if (HasVpclmul()) return detail::Crc32Vpclmul(Crc, p, Len);
+  if (HasVpclmul256()) return detail::Crc32Vpclmul256(Crc, p, Len);
   if (HasClmul()) return detail::Crc32Clmul(Crc, p, Len);
 #endif
   return detail::Crc32Slice8(Crc, p, Len);

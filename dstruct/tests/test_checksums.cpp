@@ -83,6 +83,7 @@ TEST(Crc, FastPathsMatchTheOneByteStep) {
   const TBytes data = RandomBytes(4096 + 64, 7);
   const bool clmul = detail::Crc32HasClmul();
   const bool vpclmul = detail::Crc32HasVpclmul();
+  const bool vpclmul256 = detail::Crc32HasVpclmul256();
   for (size_t off : {0, 1, 3, 7}) {
     for (size_t len = 0; len <= 1200; len += (len < 600 ? 1 : 37)) {
       const uint8_t* p = data.data() + off;
@@ -90,6 +91,7 @@ TEST(Crc, FastPathsMatchTheOneByteStep) {
       ASSERT_EQ(detail::Crc32Slice8(0xFFFFFFFFu, p, len), want32) << off << ' ' << len;
       if (clmul) { ASSERT_EQ(detail::Crc32Clmul(0xFFFFFFFFu, p, len), want32) << off << ' ' << len; }
       if (vpclmul) { ASSERT_EQ(detail::Crc32Vpclmul(0xFFFFFFFFu, p, len), want32) << off << ' ' << len; }
+      if (vpclmul256) { ASSERT_EQ(detail::Crc32Vpclmul256(0xFFFFFFFFu, p, len), want32) << off << ' ' << len; }
       ASSERT_EQ(CRC32Update(0xFFFFFFFFu, p, len), want32);
       for (uint16_t start : {uint16_t(0), uint16_t(0xFFFF)})
         ASSERT_EQ(detail::Crc16Slice16(start, p, len), Crc16Bytewise(p, len, start)) << off << ' ' << len;
@@ -103,6 +105,11 @@ TEST(Crc, FastPathsMatchTheOneByteStep) {
       EXPECT_EQ(detail::Crc32Vpclmul(0x12345678u, big.data(), big.size()), want);
     } else {
       GTEST_LOG_(INFO) << "no 512-bit carry-less multiplication on this processor";
+    }
+    if (vpclmul256) {
+      EXPECT_EQ(detail::Crc32Vpclmul256(0x12345678u, big.data(), big.size()), want);
+    } else {
+      GTEST_LOG_(INFO) << "no 256-bit carry-less multiplication on this processor";
     }
   } else {
     GTEST_LOG_(INFO) << "no carry-less multiplication on this processor";

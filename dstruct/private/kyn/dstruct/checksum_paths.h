@@ -16,6 +16,11 @@ uint32_t Crc32Clmul(uint32_t Crc, const uint8_t* Data, size_t Len);
 bool Crc32HasVpclmul();
 // Only to be called when Crc32HasVpclmul() is true.
 uint32_t Crc32Vpclmul(uint32_t Crc, const uint8_t* Data, size_t Len);
+// 256-bit carry-less multiplication (VPCLMULQDQ with AVX2), for processors
+// that have it without AVX-512.
+bool Crc32HasVpclmul256();
+// Only to be called when Crc32HasVpclmul256() is true.
+uint32_t Crc32Vpclmul256(uint32_t Crc, const uint8_t* Data, size_t Len);
 
 bool Sha1HasShaNi();
 void Sha1BlocksPortable(uint32_t State[5], const uint8_t* Data, size_t Blocks);
