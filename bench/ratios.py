@@ -5,8 +5,10 @@ group and arguments, all measured in the same run.
 
 Each benchmark is repeated (three times unless KYN_BENCH_REPETITIONS says
 otherwise), the repetitions of a program's benchmarks are interleaved in random
-order, and the median of each benchmark's times is used: on a shared machine
-a slow spell of a few seconds would otherwise fall on one side of a ratio.
+order, and the fastest of each benchmark's repetitions is used. On a shared
+machine other work only ever adds time, in spells of a few seconds that would
+otherwise fall on one side of a ratio; the fastest repetition is the one such
+a spell disturbed least, for the library and the baseline alike.
 
 Benchmark names: GROUP/IMPL or GROUP/IMPL/ARGS...  Usage: ratios.py PROGRAM...
 """
@@ -40,20 +42,20 @@ def main(programs):
     for prog in programs:
         args = [prog, "--benchmark_format=json"]
         if reps > 1:
-            args += [f"--benchmark_repetitions={reps}", "--benchmark_report_aggregates_only=true",
-                     "--benchmark_enable_random_interleaving=true"]
+            args += [f"--benchmark_repetitions={reps}", "--benchmark_enable_random_interleaving=true"]
         out = subprocess.run(args, check=True, capture_output=True, text=True).stdout
         data = json.loads(out)
         groups = {}
         for b in data["benchmarks"]:
-            if reps > 1 and b.get("aggregate_name") != "median":
+            if b.get("run_type") == "aggregate" or b.get("error_occurred"):
                 continue
             parts = b.get("run_name", b["name"]).split("/")
             if len(parts) < 2:
                 continue
             key = (parts[0], "/".join(parts[2:]))
-            groups.setdefault(key, {})[parts[1]] = b["real_time"]
-        print(f"== {prog}" + (f" (median of {reps})" if reps > 1 else ""))
+            impls = groups.setdefault(key, {})
+            impls[parts[1]] = min(impls.get(parts[1], b["real_time"]), b["real_time"])
+        print(f"== {prog}" + (f" (fastest of {reps})" if reps > 1 else ""))
         for (group, args_), impls in sorted(groups.items()):
             base = impls.get("kyn")
             label = group + (f"/{args_}" if args_ else "")
