@@ -34,9 +34,11 @@ void TImage32::FillRect(int32_t X0, int32_t Y0, int32_t X1, int32_t Y1, uint32_t
   Y0 = std::max(Y0, 0);
   X1 = std::min(X1, FWidth);
   Y1 = std::min(Y1, FHeight);
-  for (int32_t y = Y0; y < Y1; ++y)
-    for (int32_t x = X0; x < X1; ++x)
-      FPixels[static_cast<size_t>(y) * static_cast<size_t>(FWidth) + static_cast<size_t>(x)] = Value;
+  if (X0 >= X1 || Y0 >= Y1) return;
+  // Row by row through a pointer: indexing FPixels in the inner loop made the
+  // compiler reload FWidth after every store (a uint32_t store may alias it).
+  uint32_t* row = FPixels.data() + static_cast<size_t>(Y0) * static_cast<size_t>(FWidth);
+  for (int32_t y = Y0; y < Y1; ++y, row += FWidth) std::fill(row + X0, row + X1, Value);
 }
 
 void TImage32::WriteToPNG(const String& FileName) const {

@@ -72,6 +72,27 @@ TEST_F(ImagePng, RgbRoundTrip) {
   EXPECT_EQ(d.rgba[(1 * 7 + 3) * 4 + 2], 0xFF);  // inside the blue rectangle
 }
 
+// Rectangles inside, across every edge, outside and empty; each pixel must be
+// filled exactly when it lies in the rectangle.
+TEST(Image32, FillRectClipsToTheImage) {
+  struct Rect {
+    int32_t x0, y0, x1, y1;
+  };
+  const Rect rects[] = {{1, 1, 4, 3},   {-5, -5, 2, 2},  {3, 2, 99, 99}, {-9, 1, 99, 2},  {2, -9, 3, 99},
+                        {0, 0, 6, 4},   {6, 0, 9, 4},    {0, 4, 6, 9},   {-3, -3, 0, 9},  {4, 2, 4, 3},
+                        {4, 3, 2, 1},   {-99, -99, 99, 99}};
+  for (const Rect& r : rects) {
+    TImage32 img(6, 4, 7);
+    img.FillRect(r.x0, r.y0, r.x1, r.y1, 9);
+    for (int32_t y = 0; y < 4; ++y)
+      for (int32_t x = 0; x < 6; ++x) {
+        const bool in = x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1;
+        EXPECT_EQ(img.Pixel(x, y), in ? 9u : 7u) << r.x0 << "," << r.y0 << "," << r.x1 << "," << r.y1 << " at " << x
+                                                 << "," << y;
+      }
+  }
+}
+
 TEST_F(ImagePng, AlphaRoundTrip) {
   TImage32 img(2, 1);
   img.SetHasAlpha(true);
