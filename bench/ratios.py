@@ -10,6 +10,9 @@ machine other work only ever adds time, in spells of a few seconds that would
 otherwise fall on one side of a ratio; the fastest repetition is the one such
 a spell disturbed least, for the library and the baseline alike.
 
+Ratios that bench/goals.txt sets a limit for are marked, and a summary of
+the goals met and missed ends the output.
+
 Benchmark names: GROUP/IMPL or GROUP/IMPL/ARGS...  Usage: ratios.py PROGRAM...
 """
 import json
@@ -36,7 +39,25 @@ def processor():
             f"{os.cpu_count()} cores; " + (", ".join(have) if have else "none of SHA-NI, AVX2, AVX-512VL, VPCLMULQDQ"))
 
 
+def read_goals():
+    """(group, args or None, baseline) -> limit, from goals.txt beside this file."""
+    goals = {}
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "goals.txt")
+    with open(path) as f:
+        for line in f:
+            fields = line.split("#", 1)[0].split()
+            if not fields:
+                continue
+            if len(fields) != 3:
+                raise SystemExit(f"{path}: expected GROUP[/ARGS] BASELINE LIMIT: {line.strip()}")
+            group, _, args_ = fields[0].partition("/")
+            goals[(group, args_ or None, fields[1])] = float(fields[2])
+    return goals
+
+
 def main(programs):
+    goals = read_goals()
+    met, missed = [], []
     reps = int(os.environ.get("KYN_BENCH_REPETITIONS", "3"))
     print(f"CPU: {processor()}")
     for prog in programs:
@@ -62,7 +83,18 @@ def main(programs):
             for impl, t in impls.items():
                 if impl == "kyn" or base is None:
                     continue
-                print(f"{label:40s} kyn time / {impl} time = {base / t:6.2f}")
+                ratio = base / t
+                limit = goals.get((group, args_, impl), goals.get((group, None, impl)))
+                mark = ""
+                if limit is not None:
+                    ok = ratio <= limit
+                    (met if ok else missed).append(f"{label} / {impl}: {ratio:.2f} (limit {limit:.2f})")
+                    mark = f"   goal <= {limit:.2f}: " + ("met" if ok else "MISSED")
+                print(f"{label:40s} kyn time / {impl} time = {ratio:6.2f}{mark}")
+    if met or missed:
+        print(f"== goals: {len(met)} met, {len(missed)} missed")
+        for m in missed:
+            print(f"MISSED {m}")
 
 
 if __name__ == "__main__":
