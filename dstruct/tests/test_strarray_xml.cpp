@@ -17,7 +17,6 @@ namespace {
 struct XmlFile : ::testing::Test {
   const kyntest::TempDir tmp{"strarray"};
   const std::string path = tmp.File("table.xml");
-  void SetUp() override { ASSERT_FALSE(tmp.Path().empty()); }
   String Name() const { return Utf8ToString(path); }
   std::string Bytes() const { return kyntest::ReadFile(path); }
   void WriteBytes(const std::string& b) const { kyntest::WriteFile(path, b); }

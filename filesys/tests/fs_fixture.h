@@ -19,7 +19,6 @@ namespace fs = std::filesystem;
 
 class FsTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_FALSE(root_.empty()); }
   // Absolute POSIX path of a leaf below the folder.
   std::string P(const std::string& leaf) const { return tmp_.File(leaf); }
   // The same as a library name.
@@ -38,7 +37,6 @@ class FsTest : public ::testing::Test {
 inline const kyntest::TempDir kXdgDir{"xdg"};
 inline const std::string kXdgHome = [] {
   const std::string home = kXdgDir.Path();
-  if (home.empty()) return home;
   setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
   fs::create_directories(home + "/data/applications");

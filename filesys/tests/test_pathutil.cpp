@@ -195,7 +195,6 @@ TEST(InventPassword, MixedCaseAndSpecialCharacters) {
 class DOSToWinPathTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(tmp_.Path().empty());
     tmp_.Put("Long Directory Name/Sub.Folder/Report 2024.txt", "x");
     fs::create_directories(root_ / ".hidden" / "inner");
   }

@@ -236,7 +236,6 @@ TEST_F(SaveDialog, NativeFailureIsAnErrorAndKeepsTheChoice) {
 
 TEST_F(SaveDialog, NativeOverwriteCheckAsksTheFileSystem) {
   const kyntest::TempDir dir("sd");
-  ASSERT_FALSE(dir.Path().empty());
   const String existing = Utf8ToString(dir.Put("exists.txt", "x"));
   const String fresh = Utf8ToString(dir.File("fresh.txt"));
 

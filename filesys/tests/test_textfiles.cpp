@@ -16,7 +16,6 @@ namespace {
 
 class TextFiles : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_FALSE(tmp_.Path().empty()); }
 
   // Writes the bytes to a file of the folder and returns its name.
   String Write(const std::string& bytes, const char* name = "f.txt") {

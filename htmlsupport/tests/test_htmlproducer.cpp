@@ -131,7 +131,6 @@ TEST(HtmlProducer, TemplateFromStreamStartsAtZero) {
 
 TEST(HtmlProducer, TemplateFilesAndResultFiles) {
   const kyntest::TempDir dir("html");
-  ASSERT_FALSE(dir.Path().empty());
   const std::string in = dir.Put("in.html", "<p><#a></p>\nline2\r\nlast"), out = dir.File("out.html");
   THtmlProducer p(nullptr);
   p.ReadTemplateFromFile(Utf8ToString(in));
@@ -158,7 +157,6 @@ TEST(HtmlProducer, TemplateFilesAndResultFiles) {
 
 TEST(HtmlProducer, EmptyFileGivesEmptyTemplate) {
   const kyntest::TempFile in("", "html");
-  ASSERT_FALSE(in.Path().empty());
   THtmlProducer p(nullptr);
   p.SetTemplate(u"old");
   p.ReadTemplateFromFile(Utf8ToString(in.Path()));

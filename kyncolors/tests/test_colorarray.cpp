@@ -22,7 +22,6 @@ class ColorArrayTest : public ::testing::Test {
       EXPECT_EQ(sender, &ca);
       ++changes;
     });
-    ASSERT_FALSE(tmp.Path().empty());
   }
 
   String Path(const std::string& name) const { return Utf8ToString(tmp.File(name)); }

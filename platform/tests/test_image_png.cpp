@@ -42,7 +42,6 @@ Decoded ReadPng(const std::string& path) {
 
 class ImagePng : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_FALSE(tmp.Path().empty()); }
   const kyntest::TempDir tmp{"image"};
   const fs::path dir = tmp.Path();
 };

@@ -20,10 +20,7 @@ namespace {
 
 class PathLayer : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_FALSE(root_.empty());
-    MapDrive(u'Q', Utf8ToString(root_));
-  }
+  void SetUp() override { MapDrive(u'Q', Utf8ToString(root_)); }
   void TearDown() override { MapDrive(u'Q', u""); }
   void Put(const std::string& leaf) const { tmp_.Put(leaf, leaf); }
   const kyntest::TempDir tmp_{"path"};

@@ -13,7 +13,6 @@ namespace {
 // Tests of named files, each in a fresh folder.
 class InFolder : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_FALSE(dir_.empty()); }
   String Name(const char* leaf) const { return Utf8ToString(tmp_.File(leaf)); }
   std::string Slurp(const char* leaf) const { return tmp_.Read(leaf); }
   void Put(const char* leaf, const std::string& bytes) const { tmp_.Put(leaf, bytes); }

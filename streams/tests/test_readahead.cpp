@@ -75,7 +75,6 @@ std::string Line(TStream& s) {
 // compares each call's results and the position after it with the pipe.
 void CheckAgainstPipe(const std::string& input, const std::vector<TReader>& readers) {
   const kyntest::TempFile temp(input, "readahead");
-  ASSERT_FALSE(temp.Path().empty());
   const std::string& path = temp.Path();
   TPipeLikeStream pipe(input);
   TStringStream str{std::string_view(input)};

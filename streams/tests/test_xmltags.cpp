@@ -143,7 +143,6 @@ TEST_P(ReadNextTag, InStream) {
 TEST_P(ReadNextTag, InTextFile) {
   const TagCase& c = GetParam();
   const kyntest::TempFile file(c.input, "xmltags");
-  ASSERT_FALSE(file.Path().empty());
   const std::string& path = file.Path();
   TTextFile f;
   f.Reset(Utf8ToString(path));

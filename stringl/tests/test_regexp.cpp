@@ -413,7 +413,6 @@ TEST(Grep, ListingAndPrintRegExp) {
   }
 
   const kyntest::TempDir dir("regexp");
-  ASSERT_FALSE(dir.Path().empty());
   const std::string path = dir.Put("grep_listing.txt", "old content that must disappear\n");
   Quiet g("ab*[0-9]");
   g.PrintRegExp(Utf8ToString(path));

@@ -86,7 +86,6 @@ TEST(UUCode, FramesAndLineEnds) {
 TEST(UUCode, StandardUudecodeReadsOurLines) {
   if (!HaveTool("uudecode")) GTEST_SKIP() << "uudecode (sharutils) not installed";
   const kyntest::TempDir dir("uu");
-  ASSERT_FALSE(dir.Path().empty());
   const String data = Pseudo(1000, 99) + u"\0\xFF\n\r"s;
   const std::string in = dir.Put("in.uu", "begin 644 out.bin\n" + ToBytes(UUEncodeStr(data)) + "\n`\nend\n");
   ASSERT_EQ(std::system(("uudecode -o " + dir.File("out.bin") + " " + in).c_str()), 0);
@@ -96,7 +95,6 @@ TEST(UUCode, StandardUudecodeReadsOurLines) {
 TEST(UUCode, WeReadTheStandardUuencode) {
   if (!HaveTool("uuencode")) GTEST_SKIP() << "uuencode (sharutils) not installed";
   const kyntest::TempDir dir("uu");
-  ASSERT_FALSE(dir.Path().empty());
   const String data = Pseudo(500, 5);
   const std::string in = dir.Put("in.bin", ToBytes(data));
   ASSERT_EQ(std::system(("uuencode " + in + " x > " + dir.File("out.uu")).c_str()), 0);

@@ -16,7 +16,6 @@ class GtkSaveDialog : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!X.Available()) GTEST_SKIP() << "no X server for the dialog tests: " << X.Reason();
-    ASSERT_FALSE(Dir.empty());
   }
 
   // Starts the probe with the arguments; its output goes to Out.
@@ -95,7 +94,6 @@ TEST_F(GtkSaveDialog, SelectingAnotherTypeChangesTheTypedExtension) {
 // Without a display the dialog cannot start; that is an error, not a cancel.
 TEST(GtkSaveDialogNoDisplay, ReportsTheInitialisationError) {
   const kyntest::TempDir tmp("dialog");
-  ASSERT_FALSE(tmp.Path().empty());
   const std::string out = tmp.File("out.txt");
   const pid_t p = kyntest::Spawn({KYN_SAVEDIALOG_PROBE, "--params", "caption=x"}, "-", out);
   EXPECT_EQ(kyntest::WaitFor(p, std::chrono::seconds(30)), 2);

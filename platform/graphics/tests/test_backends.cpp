@@ -62,7 +62,6 @@ TEST(Printer, WritesThePagesAsPdf) {
   EXPECT_THROW(p.NewPage(), EPrinterError);
   EXPECT_THROW(p.EndDoc(), EPrinterError);
   const kyntest::TempDir dir("printer");
-  ASSERT_FALSE(dir.Path().empty());
   const std::string path = dir.File("test.pdf");
   p.SetFileName(Utf8ToString(path));
   TCanvas* canvas = &p.Canvas();

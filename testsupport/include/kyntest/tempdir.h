@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -25,19 +26,19 @@ inline void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// A folder /tmp/kyn-PREFIX-XXXXXX. Path() is empty when it could not be made;
-// a test that needs it asserts on that.
+// A folder /tmp/kyn-PREFIX-XXXXXX. When it cannot be made the constructor
+// raises std::runtime_error, which fails the test that wanted it.
 class TempDir {
  public:
   explicit TempDir(const std::string& prefix = "test") {
     std::string tmpl = "/tmp/kyn-" + prefix + "-XXXXXX";
-    if (mkdtemp(tmpl.data())) path_ = tmpl;
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temporary folder " + tmpl);
+    path_ = tmpl;
   }
   // Tests may leave entries without permissions (to make a copy or a save
   // fail); the owner gets them back first, so that everything can go.
   ~TempDir() {
     namespace fs = std::filesystem;
-    if (path_.empty()) return;
     std::error_code ec, ignored;
     fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
     for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::end(it); it.increment(ec))
@@ -75,14 +76,13 @@ class TempDir {
 };
 
 // One file /tmp/kyn-PREFIX-XXXXXX holding the given bytes, removed at the end.
-// Path() is empty when it could not be made or written.
+// When it cannot be made or written the constructor raises std::runtime_error.
 class TempFile {
  public:
   explicit TempFile(const std::string& bytes, const std::string& prefix = "test") {
     std::string tmpl = "/tmp/kyn-" + prefix + "-XXXXXX";
     const int fd = mkstemp(tmpl.data());
-    if (fd < 0) return;
-    path_ = tmpl;
+    if (fd < 0) throw std::runtime_error("cannot make a temporary file " + tmpl);
     size_t done = 0;
     while (done < bytes.size()) {
       const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
@@ -91,13 +91,12 @@ class TempFile {
     }
     close(fd);
     if (done < bytes.size()) {
-      unlink(path_.c_str());
-      path_.clear();
+      unlink(tmpl.c_str());
+      throw std::runtime_error("cannot write the temporary file " + tmpl);
     }
+    path_ = tmpl;
   }
-  ~TempFile() {
-    if (!path_.empty()) unlink(path_.c_str());
-  }
+  ~TempFile() { unlink(path_.c_str()); }
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
 

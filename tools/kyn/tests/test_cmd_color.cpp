@@ -35,7 +35,6 @@ std::vector<uint32_t> PngPixels(const fs::path& file, uint32_t& width, uint32_t&
 
 class CmdColor : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_FALSE(tmp.Path().empty()); }
   std::string Slurp(const fs::path& p) { return kyntest::ReadFile(p.string()); }
   const kyntest::TempDir tmp{"cmd-color"};
   const fs::path dir = tmp.Path();

@@ -31,7 +31,6 @@ TEST(KynPath, Subcommands) {
 
 TEST(KynPath, LongNames) {
   TempDir dir;
-  ASSERT_FALSE(dir.Path().empty());
   std::filesystem::create_directories(dir.File("Long Name/Inner"));
   const auto r = RunKyn({"path", "long", "Long Name/./Inner"}, "", dir.Path());
   EXPECT_EQ(r.status, 0) << r.err;

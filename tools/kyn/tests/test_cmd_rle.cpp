@@ -39,7 +39,6 @@ TEST(KynRle, KnownCodedForm) {
 
 TEST(KynRle, RoundTripOfABinaryFile) {
   TempDir dir;
-  ASSERT_FALSE(dir.Path().empty());
   const std::string data = SampleBytes();
   const std::string file = dir.Put("data.bin", data);
   const auto enc = RunKyn({"rle", "encode", file});

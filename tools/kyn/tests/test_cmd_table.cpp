@@ -13,7 +13,6 @@ namespace {
 struct KynTable : ::testing::Test {
   const kyntest::TempDir tmp{"table"};
   const std::filesystem::path dir = tmp.Path();
-  void SetUp() override { ASSERT_FALSE(tmp.Path().empty()); }
   std::string Write(const std::string& name, const std::string& text) const { return tmp.Put(name, text); }
   std::string Read(const std::string& name) const { return tmp.Read(name); }
 };

@@ -11,7 +11,6 @@ using kyntest::TempDir;
 
 TEST(KynTextfile, Subcommands) {
   TempDir dir;
-  ASSERT_FALSE(dir.Path().empty());
   const std::string asc = dir.Put("h.asc", "Test\r\n 5 \r\n7 rows\r\ntrue\tfalse  FALSE True\r\n1 2\r\n");
   const std::string lfAsc = dir.Put("lf.asc", "Test\n5\n7\nTRUE FALSE FALSE TRUE\n");
   const std::string bad = dir.Put("bad.asc", "Test\nx\n7\nTRUE FALSE FALSE TRUE\n");
