@@ -11,7 +11,7 @@ otherwise fall on one side of a ratio; the fastest repetition is the one such
 a spell disturbed least, for the library and the baseline alike.
 
 Ratios that bench/goals.txt sets a limit for are marked, and a summary of
-the goals met and missed ends the output.
+the goals met, missed and not measured ends the output.
 
 Benchmark names: GROUP/IMPL or GROUP/IMPL/ARGS...  Usage: ratios.py PROGRAM...
 """
@@ -57,7 +57,7 @@ def read_goals():
 
 def main(programs):
     goals = read_goals()
-    met, missed = [], []
+    met, missed, seen = [], [], set()
     reps = int(os.environ.get("KYN_BENCH_REPETITIONS", "3"))
     print(f"CPU: {processor()}")
     for prog in programs:
@@ -84,17 +84,21 @@ def main(programs):
                 if impl == "kyn" or base is None:
                     continue
                 ratio = base / t
-                limit = goals.get((group, args_, impl), goals.get((group, None, impl)))
+                key = (group, args_, impl) if (group, args_, impl) in goals else (group, None, impl)
+                limit = goals.get(key)
                 mark = ""
                 if limit is not None:
+                    seen.add(key)
                     ok = ratio <= limit
                     (met if ok else missed).append(f"{label} / {impl}: {ratio:.2f} (limit {limit:.2f})")
                     mark = f"   goal <= {limit:.2f}: " + ("met" if ok else "MISSED")
                 print(f"{label:40s} kyn time / {impl} time = {ratio:6.2f}{mark}")
-    if met or missed:
-        print(f"== goals: {len(met)} met, {len(missed)} missed")
-        for m in missed:
-            print(f"MISSED {m}")
+    unmeasured = [f"{g}{'/' + a if a else ''} / {b}" for (g, a, b) in goals if (g, a, b) not in seen]
+    print(f"== goals: {len(met)} met, {len(missed)} missed, {len(unmeasured)} not measured in this run")
+    for m in missed:
+        print(f"MISSED {m}")
+    for u in unmeasured:
+        print(f"not measured: {u}")
 
 
 if __name__ == "__main__":
