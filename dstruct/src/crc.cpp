@@ -163,6 +163,16 @@ alignas(16) const uint64_t kBarrett[2] = {0x01db710641ull, 0x01f7011641ull};
 // waiting, both for a buffer in the second-level cache and for one in memory.
 constexpr uintptr_t kCrcPrefetch = 1024;
 
+// Prefetches the Bytes bytes that lie kCrcPrefetch after p, one cache line
+// at a time. A prefetch never faults, so it may reach past the end of the
+// data; the address is formed as an integer for that.
+template <uintptr_t Bytes>
+static inline void PrefetchAhead(const uint8_t* p) {
+  const uintptr_t ahead = reinterpret_cast<uintptr_t>(p) + kCrcPrefetch;
+  for (uintptr_t line = 0; line < Bytes; line += 64)
+    _mm_prefetch(reinterpret_cast<const char*>(ahead + line), _MM_HINT_T0);
+}
+
 #define KYN_CLMUL_TARGET __attribute__((target("pclmul,sse4.1")))
 #define KYN_VPCLMUL_TARGET __attribute__((target("avx512f,avx512vl,vpclmulqdq,pclmul,sse4.1")))
 #define KYN_VPCLMUL256_TARGET __attribute__((target("avx2,vpclmulqdq,pclmul,sse4.1")))
@@ -210,7 +220,7 @@ KYN_CLMUL_TARGET uint32_t Crc32Clmul(uint32_t Crc, const uint8_t* p, size_t len)
   len -= 64;
   const __m128i k = _mm_load_si128(reinterpret_cast<const __m128i*>(kFold512));
   for (; len >= 64; p += 64, len -= 64) {
-    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(p) + kCrcPrefetch), _MM_HINT_T0);
+    PrefetchAhead<64>(p);
     x1 = Fold128(x1, Load128(p), k);
     x2 = Fold128(x2, Load128(p + 16), k);
     x3 = Fold128(x3, Load128(p + 32), k);
@@ -245,11 +255,7 @@ KYN_VPCLMUL_TARGET uint32_t Crc32Vpclmul(uint32_t Crc, const uint8_t* p, size_t 
   len -= 256;
   const __m512i k2048 = Broadcast128(kFold2048);
   for (; len >= 256; p += 256, len -= 256) {
-    // A prefetch never faults, so it may reach past the end of the data;
-    // the address is formed as an integer for that.
-    const uintptr_t ahead = reinterpret_cast<uintptr_t>(p) + kCrcPrefetch;
-    for (uintptr_t line = 0; line < 256; line += 64)
-      _mm_prefetch(reinterpret_cast<const char*>(ahead + line), _MM_HINT_T0);
+    PrefetchAhead<256>(p);
     x0 = Fold512(x0, Load512(p), k2048);
     x1 = Fold512(x1, Load512(p + 64), k2048);
     x2 = Fold512(x2, Load512(p + 128), k2048);
@@ -296,9 +302,7 @@ KYN_VPCLMUL256_TARGET uint32_t Crc32Vpclmul256(uint32_t Crc, const uint8_t* p, s
   len -= 256;
   const __m256i k2048 = Broadcast128x2(kFold2048);
   for (; len >= 256; p += 256, len -= 256) {
-    const uintptr_t ahead = reinterpret_cast<uintptr_t>(p) + kCrcPrefetch;
-    for (uintptr_t line = 0; line < 256; line += 64)
-      _mm_prefetch(reinterpret_cast<const char*>(ahead + line), _MM_HINT_T0);
+    PrefetchAhead<256>(p);
     for (int i = 0; i < 8; ++i) x[i] = Fold256(x[i], Load256(p + 32 * i), k2048);
   }
   // Register i holds the lanes at 32 i and 32 i + 16 of the last 256 bytes;

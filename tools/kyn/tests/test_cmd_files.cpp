@@ -19,7 +19,6 @@ namespace fs = std::filesystem;
 namespace {
 
 void Tree(const TempDir& dir) {
-  fs::create_directories(dir.File("Data/Sub"));
   dir.Put("Data/a.txt", "alpha");
   dir.Put("Data/B.TXT", "beta");
   dir.Put("Data/c.dat", "gamma");
