@@ -94,16 +94,20 @@ bool CombPassPlain(uint64_t* k, int32_t* r, int64_t n, int64_t g, bool ascending
 
 #if KYN_STRARRAY_AVX2
 // The pass in runs of g consecutive i: within a run the pairs (i, i+g) share
-// no entry, so their order does not matter and four are compared at once.
-// Equal prefixes are left to the scalar tie-break after the run.
+// no entry, so their order does not matter and four are compared at once
+// (any gap from 4 on). Equal prefixes are left to the scalar tie-break after
+// the run. Every group of four is written back, exchanged or not: whether a
+// group holds an exchange is close to a coin toss in the early passes, and a
+// branch on it costs more than the stores.
 template <bool Asc>
 __attribute__((target("avx2"))) bool CombPassAvx2(uint64_t* k, int32_t* r, int64_t n, int64_t g,
                                                   const TieFn& tie) {
   const int64_t end = n - g;
-  if (g < 16) return CombRange<Asc>(k, r, 0, end, g, tie);
+  if (g < 4) return CombRange<Asc>(k, r, 0, end, g, tie);
   const __m256i sign = _mm256_set1_epi64x(std::numeric_limits<int64_t>::min());
   const __m256i low32 = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
   bool swapped = false;
+  __m256i any = _mm256_setzero_si256();
   for (int64_t lo = 0; lo < end; lo += g) {
     const int64_t hi = std::min(lo + g, end);
     __m256i eq = _mm256_setzero_si256();
@@ -115,8 +119,7 @@ __attribute__((target("avx2"))) bool CombPassAvx2(uint64_t* k, int32_t* r, int64
       const __m256i xs = _mm256_xor_si256(x, sign), ys = _mm256_xor_si256(y, sign);
       const __m256i sw = Asc ? _mm256_cmpgt_epi64(xs, ys) : _mm256_cmpgt_epi64(ys, xs);
       eq = _mm256_or_si256(eq, _mm256_cmpeq_epi64(x, y));
-      if (_mm256_testz_si256(sw, sw)) continue;
-      swapped = true;
+      any = _mm256_or_si256(any, sw);
       _mm256_storeu_si256(px, _mm256_blendv_epi8(x, y, sw));
       _mm256_storeu_si256(py, _mm256_blendv_epi8(y, x, sw));
       const __m128i m = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(sw, low32));
@@ -131,7 +134,7 @@ __attribute__((target("avx2"))) bool CombPassAvx2(uint64_t* k, int32_t* r, int64
       for (int64_t j = lo; j < i; ++j)
         if (k[j] == k[j + g]) swapped |= CombRange<Asc>(k, r, j, j + 1, g, tie);
   }
-  return swapped;
+  return swapped || !_mm256_testz_si256(any, any);
 }
 
 bool CombPassVec(uint64_t* k, int32_t* r, int64_t n, int64_t g, bool ascending, const TieFn& tie) {
