@@ -177,6 +177,27 @@ void Sha1OpenSSL(benchmark::State& st) {
 BENCHMARK(Sha1Kyn)->Name("sha1/kyn")->Arg(kInCache)->Arg(k256M)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Sha1OpenSSL)->Name("sha1/openssl")->Arg(kInCache)->Arg(k256M)->Unit(benchmark::kMicrosecond);
 
+// The SHA-NI path with the message schedule on the SHA unit, which processors
+// without AVX-512 take, measured on any processor that has it, against the
+// same OpenSSL call.
+void Sha1KynShaNi(benchmark::State& st) {
+  const size_t n = static_cast<size_t>(st.range(0));
+  const kyn::TBytes& d = Data(n);
+  if (!kyn::detail::Sha1HasShaNi()) {
+    st.SkipWithError("no SHA instructions on this processor");
+    return;
+  }
+  for (auto _ : st) {
+    DirtyUpperState();
+    uint32_t state[5] = {0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u, 0xC3D2E1F0u};
+    kyn::detail::Sha1BlocksShaNi(state, d.data(), n / 64);
+    benchmark::DoNotOptimize(state);
+  }
+  st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * n));
+}
+BENCHMARK(Sha1KynShaNi)->Name("sha1_shani/kyn")->Arg(kInCache)->Arg(k256M)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Sha1OpenSSL)->Name("sha1_shani/openssl")->Arg(kInCache)->Arg(k256M)->Unit(benchmark::kMicrosecond);
+
 // ASCII85 between memory streams; bytes_processed counts the bytes read
 // from the source (raw bytes when encoding, coded characters when decoding).
 void Ascii85Encode(benchmark::State& st) {
