@@ -945,8 +945,7 @@ bool TGrep::MatchString(StringView Instring, int32_t& MatchPos) {
   }
   String folded;
   if (FIgnoreCase) {
-    folded.assign(Instring);
-    folded = AsciiLowerCase(folded);
+    folded = AsciiLowerCase(Instring);
     Instring = folded;
   }
   const int32_t last = std::min(Tok(1).Action == taBol ? first : L + 1, L + 1);
