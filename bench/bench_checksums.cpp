@@ -179,7 +179,8 @@ BENCHMARK(Sha1OpenSSL)->Name("sha1/openssl")->Arg(kInCache)->Arg(k256M)->Unit(be
 
 // The SHA-NI path with the message schedule on the SHA unit, which processors
 // without AVX-512 take, measured on any processor that has it, against the
-// same OpenSSL call.
+// same OpenSSL call. It hashes the blocks only, without the padding block
+// that OpenSSL's call adds: one block in 1025 at 64 KiB.
 void Sha1KynShaNi(benchmark::State& st) {
   const size_t n = static_cast<size_t>(st.range(0));
   const kyn::TBytes& d = Data(n);
