@@ -1,6 +1,8 @@
 #include "kyn/filesys/fileops.h"
 
 #include <atomic>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "kyn/platform/filesystem.h"
@@ -20,6 +22,12 @@ struct TreeCopy {
   int64_t bytesCopied = 0;
   int64_t sizeOfCurrentFile = 0;
   TTreeCopyFeedBack feedBack;
+  // The resolved paths of the folders and files this copy has written. Names
+  // resolve without regard to letter case, so two source entries that differ
+  // only in case ("A.txt", "a.txt") would otherwise land on one destination
+  // entry and one file would be lost; the later one is created under its
+  // exact name instead.
+  std::set<std::string> written;
 };
 // Never destroyed: module shut-down releases its strings, possibly after the
 // static destructors of this file have run.
@@ -32,10 +40,20 @@ bool PlainDirectory(uint32_t Attr) { return Attr == faDirectory; }
 
 bool IsRealDirectory(uint32_t Attr) { return (Attr & faDirectory) && !(Attr & faSymLink); }
 
-int32_t CopyOneFile(const String& Source, const String& Dest, bool CopyAttr, const TFileCopyFeedBack& FeedBack);
+int32_t CopyOneFile(const String& Source, const String& Dest, bool CopyAttr, const TFileCopyFeedBack& FeedBack,
+                    bool ExactName = false);
+
+std::string Resolved(const String& Name) {
+  std::string path = ResolvePath(Name);
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+bool WrittenByThisCopy(const String& Name) { return gTree.written.count(Resolved(Name)) > 0; }
 
 void CopyTree(const String& Source, const String& Dest, bool CopyAttr) {
   ForceDirectories(Dest);
+  gTree.written.insert(Resolved(Dest));
   TFileSearch search;
   TSearchRec rec;
   const TFileCopyFeedBack fileFeedBack = [](int64_t bytes, int64_t size) {
@@ -48,16 +66,21 @@ void CopyTree(const String& Source, const String& Dest, bool CopyAttr) {
        found && !gAbort.load(); found = search.FindNext(rec)) {
     if (rec.Attr & faSymLink) {
       CopySymLink(Source + rec.Name, Dest + rec.Name);
-    } else if (IsSymLink(Dest + rec.Name)) {
+      gTree.written.insert(Resolved(Dest + rec.Name));
+    } else if (!WrittenByThisCopy(Dest + rec.Name) && IsSymLink(Dest + rec.Name)) {
       continue;  // writing through a link could leave the destination tree
     } else if (rec.Attr & faDirectory) {
-      CopyTree(Source + rec.Name + PathDelimiterOf(Source), Dest + rec.Name + sep, CopyAttr);
+      const String sub = Dest + rec.Name;
+      if (WrittenByThisCopy(sub)) CreateDirExact(sub);
+      CopyTree(Source + rec.Name + PathDelimiterOf(Source), sub + sep, CopyAttr);
     } else if (rec.Attr & faArchive) {
       gTree.target = Dest + rec.Name;
       ++gTree.filesCopied;
       // The file copy leaves the abort flag alone, so an abort that arrives
       // between two files still ends the tree copy.
-      if (CopyOneFile(Source + rec.Name, gTree.target, CopyAttr, fileFeedBack) != 0) ++gTree.filesFailed;
+      const bool exact = WrittenByThisCopy(gTree.target);
+      if (CopyOneFile(Source + rec.Name, gTree.target, CopyAttr, fileFeedBack, exact) != 0) ++gTree.filesFailed;
+      gTree.written.insert(Resolved(gTree.target));
       if (gTree.feedBack)
         gTree.feedBack(gTree.bytesCopied, gTree.sizeOfCurrentFile, gTree.target, gTree.filesCopied);
     }
@@ -124,11 +147,12 @@ int32_t FileCopyFeedBk(const String& Source, const String& Dest, bool CopyAttr,
 
 namespace {
 
-int32_t CopyOneFile(const String& Source, const String& Dest, bool CopyAttr, const TFileCopyFeedBack& FeedBack) {
+int32_t CopyOneFile(const String& Source, const String& Dest, bool CopyAttr, const TFileCopyFeedBack& FeedBack,
+                    bool ExactName) {
   int32_t status = 0;
   String dest = Dest;
   uint32_t attr = 0;
-  if (GetFileAttr(Dest, attr) && (attr & faDirectory)) {
+  if (!ExactName && GetFileAttr(Dest, attr) && (attr & faDirectory)) {
     const size_t nameAt = FolderPartLength(Source);
     dest = WithTrailingDelimiter(Dest) + Source.substr(nameAt);
   }
@@ -137,7 +161,7 @@ int32_t CopyOneFile(const String& Source, const String& Dest, bool CopyAttr, con
   if (FeedBack) FeedBack(0, size);
   TBlockFile in, out;
   if (!in.OpenRead(Source)) status = -1;
-  else if (!out.Create(dest, &in)) status = -2;
+  else if (!out.Create(dest, &in, ExactName)) status = -2;
   int64_t copied = 0;
   if (status == 0) {
     int64_t got = 0;
@@ -169,6 +193,9 @@ void CopyFileTree(const String& Source, const String& Dest, bool CopyAttr,
   const String dest = WithTrailingDelimiter(Dest);
   if (AsciiLowerCase(source) == AsciiLowerCase(dest)) return;
   if (PathIsInside(dest, source.empty() ? String(u".") : source)) return;
+  struct ForgetWritten {
+    ~ForgetWritten() { gTree.written.clear(); }
+  } forget;
   CopyTree(source, dest, CopyAttr);
 }
 

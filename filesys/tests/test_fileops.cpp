@@ -151,6 +151,31 @@ TEST_F(FileOps, CopyFileTreeNeverWritesThroughLinksInTheDestination) {
   EXPECT_EQ(Slurp("outside/b.txt"), "old");
 }
 
+TEST_F(FileOps, CopyFileTreeKeepsSourceNamesThatDifferOnlyInCase) {
+  Put("src/A.txt", "upper");
+  Put("src/a.txt", "lower");
+  Put("src/Sub/x", "U");
+  Put("src/sub/x", "L");
+  Put("src/sub/only", "o");
+  Put("src/N", "file");
+  Put("src/n/inner", "dir");
+  // An entry that was in the destination before is still the same entry in
+  // another spelling, and is replaced.
+  Put("dst/OLD.TXT", "before");
+  Put("src/old.txt", "after");
+  CopyFileTree(N("src"), N("dst"), false);
+  EXPECT_EQ(TreeCopyFailures(), 0);
+  EXPECT_EQ(Slurp("dst/A.txt"), "upper");
+  EXPECT_EQ(Slurp("dst/a.txt"), "lower");
+  EXPECT_EQ(Slurp("dst/Sub/x"), "U");
+  EXPECT_EQ(Slurp("dst/sub/x"), "L");
+  EXPECT_EQ(Slurp("dst/sub/only"), "o");
+  EXPECT_FALSE(Exists("dst/Sub/only"));
+  EXPECT_EQ(Slurp("dst/N"), "file");
+  EXPECT_EQ(Slurp("dst/n/inner"), "dir");
+  EXPECT_EQ(Slurp("dst/OLD.TXT"), "after");
+  EXPECT_FALSE(Exists("dst/old.txt"));
+}
 TEST_F(FileOps, DelDirTreeDeletesTreesButNotLinkTargets) {
   Put("t/a", "1");
   Put("t/.hidden", "2");

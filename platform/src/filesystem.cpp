@@ -194,9 +194,9 @@ bool TBlockFile::OpenRead(const String& FileName) {
   return FHandle >= 0;
 }
 
-bool TBlockFile::Create(const String& FileName, const TBlockFile* Source) {
+bool TBlockFile::Create(const String& FileName, const TBlockFile* Source, bool ExactName) {
   Close();
-  const std::string path = ResolvePath(FileName);
+  const std::string path = ExactName ? ResolveParentPath(FileName) : ResolvePath(FileName);
   struct stat dst, src;
   if (Source && Source->IsOpen() && ::stat(path.c_str(), &dst) == 0 &&
       ::fstat(Source->FHandle, &src) == 0 && dst.st_dev == src.st_dev && dst.st_ino == src.st_ino)
@@ -300,6 +300,14 @@ bool ForceDirectories(const String& DirName) {
   }
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool CreateDirExact(const String& DirName) {
+  const std::string path = NoTrailingSlash(ResolveParentPath(DirName));
+  if (path.empty()) return false;
+  struct stat st;
+  return (::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST) && ::stat(path.c_str(), &st) == 0 &&
+         S_ISDIR(st.st_mode);
 }
 
 void RenameEntry(const String& OldName, const String& NewName) {

@@ -12,7 +12,9 @@
 // neither descended into (scans, counts, searches, case renaming) nor
 // emptied (DelDirTree removes the link itself); CopyFileTree recreates a link
 // as a link with the same target text. Devices, pipes and sockets carry the
-// system attribute: copies skip them.
+// system attribute: walks and tree copies skip them. FileCopyFeedBk reads
+// whatever its source name opens, a pipe included (so standard input can be
+// copied); a device that never ends is copied until the copy is aborted.
 //
 // Sizes are 64-bit throughout, so files of 2 GiB and more report correctly.
 #pragma once
@@ -69,7 +71,12 @@ int32_t FileCopyFeedBk(const String& Source, const String& Dest, bool CopyAttr,
 // started so far, then once more the file's totals. Devices, pipes and
 // sockets are skipped; an entry whose destination is already a symbolic link
 // is skipped too, so that nothing is written through a link out of the
-// destination tree. Nothing is copied when Source and Dest name the same
+// destination tree. A destination name resolves without regard to letter
+// case, so an existing destination entry spelled in another case is
+// replaced; but two source entries whose names differ only in case
+// ("A.txt" and "a.txt", or two such folders) never land on one destination
+// entry: the later one is created under its exact name, and both are kept.
+// Nothing is copied when Source and Dest name the same
 // folder (ASCII case aside) or when Dest is Source or lies inside it (which
 // would copy itself forever). Only one tree copy may run at a time in a
 // process.

@@ -89,8 +89,9 @@ class TBlockFile {
   ~TBlockFile() { Close(); }
   bool OpenRead(const String& FileName);
   // Creates or truncates; refuses (false, file untouched) when the name is
-  // the file `Source` has open.
-  bool Create(const String& FileName, const TBlockFile* Source = nullptr);
+  // the file `Source` has open. With ExactName the last component is used as
+  // written, never matched to an entry that differs only in letter case.
+  bool Create(const String& FileName, const TBlockFile* Source = nullptr, bool ExactName = false);
   // Byte count moved, -1 on error.
   int64_t Read(void* Buffer, int64_t Count);
   int64_t Write(const void* Buffer, int64_t Count);
@@ -116,6 +117,10 @@ bool EraseFile(const String& FileName);
 bool RemoveDir(const String& DirName);
 // Creates a directory with all missing parents; true when it exists after.
 bool ForceDirectories(const String& DirName);
+// Creates one directory in an existing folder, its name used as written
+// (never matched to an entry that differs only in letter case); true when it
+// exists after.
+bool CreateDirExact(const String& DirName);
 // Renames an entry; the new name's last component is used as written. Refuses
 // to replace another existing entry. Raises EInOutError on failure.
 void RenameEntry(const String& OldName, const String& NewName);
