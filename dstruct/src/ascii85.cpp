@@ -1,6 +1,7 @@
 // ASCII85 coding between byte streams. Both directions work on 64 KiB blocks
-// of the streams; the decoder hands back what it read beyond its end mark by
-// seeking the source back.
+// of the streams. The decoder hands back what it read beyond its end mark by
+// seeking the source back; a source that cannot go back is read one byte at
+// a time, so that nothing beyond the end mark is taken from it.
 #include <algorithm>
 #include <vector>
 
@@ -36,7 +37,7 @@ class BlockWriter {
 // Reads the source in blocks; Give back returns the unread rest to it.
 class BlockReader {
  public:
-  explicit BlockReader(TStream& Source) : FSource(Source), FBuf(kBlock) {}
+  explicit BlockReader(TStream& Source) : FSource(Source), FBuf(CanSeekBack(Source) ? kBlock : 1) {}
   size_t Avail() const { return FLen - FPos; }
   const uint8_t* Ptr() const { return FBuf.data() + FPos; }
   void Skip(size_t n) { FPos += n; }
@@ -76,14 +77,25 @@ inline void PutDigits(uint32_t v, int Digits, uint8_t* out) {
   }
 }
 
+// Reads until Count bytes have come or the source delivers no more: a
+// stream may hand over fewer bytes than asked for before its end.
+size_t ReadFull(TStream& Source, uint8_t* Buffer, size_t Count) {
+  size_t done = 0;
+  while (done < Count) {
+    const int64_t got = Source.Read(Buffer + done, static_cast<int64_t>(Count - done));
+    if (got <= 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return done;
+}
+
 }  // namespace
 
 void EncodeASCII85(TStream& Source, TStream& Target) {
   std::vector<uint8_t> in(kBlock);
   std::vector<uint8_t> out(kBlock / 4 * 5 + 8);
   for (;;) {
-    const int64_t got = Source.Read(in.data(), static_cast<int64_t>(in.size()));
-    const size_t n = got > 0 ? static_cast<size_t>(got) : 0;
+    const size_t n = ReadFull(Source, in.data(), in.size());
     const size_t full = n / 4 * 4;
     const uint8_t* p = in.data();
     uint8_t* o = out.data();
@@ -165,8 +177,8 @@ int32_t DecodeASCII85(TStream& Source, TStream& Target) {
     }
     if (last) break;
   }
-  r.GiveBack();
   w.Flush();
+  r.GiveBack();
   return status;
 }
 

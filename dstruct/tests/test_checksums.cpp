@@ -1,10 +1,16 @@
 // CRC-16, CRC-32, SHA-1, ASCII85, combinations, permutations, nearest value.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include "kyn/dstruct/checksums.h"
 #include "kyn/dstruct/checksum_paths.h"
@@ -324,6 +330,74 @@ TEST(Ascii85, DecoderLeavesTheSourceBehindItsLastGroup) {
   DecodeASCII85(src2, dst2);
   EXPECT_EQ(src2.Position(), 14);
   EXPECT_EQ(dst2.DataString(), "Man Man ");
+}
+
+namespace {
+
+// A stream that hands over at most `chunk` bytes per read and cannot go back,
+// as a pipe or a network source may.
+class TrickleStream : public TStream {
+ public:
+  TrickleStream(std::string data, int64_t chunk) : FData(std::move(data)), FChunk(chunk) {}
+  int64_t Read(void* Buffer, int64_t Count) override {
+    const int64_t n = std::min({Count, FChunk, static_cast<int64_t>(FData.size()) - FPos});
+    std::memcpy(Buffer, FData.data() + FPos, static_cast<size_t>(n));
+    FPos += n;
+    return n;
+  }
+  int64_t Write(const void*, int64_t) override { return 0; }
+  int64_t Seek(int64_t Offset, TSeekOrigin Origin) override {
+    if (Offset != 0 || Origin != TSeekOrigin::soCurrent) throw EStreamError("cannot seek");
+    return FPos;
+  }
+  void SetSize(int64_t) override {}
+
+ private:
+  std::string FData;
+  int64_t FChunk;
+  int64_t FPos = 0;
+};
+
+}  // namespace
+
+TEST(Ascii85, EncoderReadsSourcesThatDeliverLessThanAsked) {
+  const TBytes b = RandomBytes(150001, 9);
+  const std::string in(b.begin(), b.end());
+  for (const int64_t chunk : {1, 3, 4096, 65535}) {
+    SCOPED_TRACE(chunk);
+    TrickleStream src(in, chunk);
+    TStringStream dst;
+    EncodeASCII85(src, dst);
+    EXPECT_EQ(dst.DataString(), Encode(in));
+  }
+}
+
+TEST(Ascii85, DecoderTakesNothingBeyondItsLastGroupFromAStreamThatCannotGoBack) {
+  const std::string text = "9jqo^!b~>abcdefgh";
+  TrickleStream src(text, 4096);
+  TStringStream dst;
+  EXPECT_EQ(DecodeASCII85(src, dst), 0);
+  EXPECT_EQ(dst.DataString(), "Man A");
+  // Where a string stream is left behind the same group.
+  TStringStream ref{std::string_view(text)}, refOut;
+  DecodeASCII85(ref, refOut);
+  EXPECT_EQ(src.Position(), ref.Position());
+
+  // A named pipe: the file stream cannot seek.
+  kyntest::TempDir dir("a85");
+  const std::string fifo = dir.File("pipe");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] { kyntest::WriteFile(fifo, text); });
+  {
+    TFileStream pipe(Utf8ToString(fifo), fmOpenRead);
+    TStringStream out;
+    EXPECT_EQ(DecodeASCII85(pipe, out), 0);
+    EXPECT_EQ(out.DataString(), "Man A");
+    std::string rest(64, '\0');
+    rest.resize(static_cast<size_t>(pipe.Read(rest.data(), 64)));
+    EXPECT_EQ(rest, text.substr(static_cast<size_t>(ref.Position())));
+  }
+  writer.join();
 }
 
 // ---------------------------------------------- combinations, permutations

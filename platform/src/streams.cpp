@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <typeinfo>
 
 #include "kyn/platform/path.h"
 #include "kyn/platform/replacefile.h"
@@ -314,6 +315,12 @@ void TFileStream::SetSize(int64_t NewSize) {
   if (NewSize < 0 || ::ftruncate(FHandle, static_cast<off_t>(NewSize)) != 0)
     throw EWriteError("Cannot set the size of \"" + StringToUtf8(FFileName) + "\"");
   if (FPos > NewSize) FPos = NewSize;
+}
+
+bool CanSeekBack(TStream& Stream) {
+  const std::type_info& t = typeid(Stream);
+  if (t == typeid(TMemoryStream) || t == typeid(TStringStream)) return true;
+  return t == typeid(TFileStream) && !static_cast<TFileStream&>(Stream).Sequential();
 }
 
 }  // namespace kyn

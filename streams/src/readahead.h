@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <typeinfo>
 
 #include "kyn/platform/streams.h"
 
@@ -16,7 +15,7 @@ namespace kyn {
 
 class TReadAhead {
  public:
-  explicit TReadAhead(TStream& s) : FStream(s), FMaxBlock(CanReposition(s) ? kMaxBlock : 1) {
+  explicit TReadAhead(TStream& s) : FStream(s), FMaxBlock(CanSeekBack(s) ? kMaxBlock : 1) {
     FBlock = FMaxBlock < kFirstBlock ? FMaxBlock : kFirstBlock;
   }
   // Repositions as Finish does; a failure here cannot be reported.
@@ -59,12 +58,6 @@ class TReadAhead {
 
  private:
   static constexpr int64_t kFirstBlock = 64;
-  static bool CanReposition(TStream& s) {
-    // Only the library's own kinds: another stream may not seek back.
-    const std::type_info& t = typeid(s);
-    if (t == typeid(TMemoryStream) || t == typeid(TStringStream)) return true;
-    return t == typeid(TFileStream) && !static_cast<TFileStream&>(s).Sequential();
-  }
   TStream& FStream;
   int64_t FMaxBlock;
   int64_t FBlock;

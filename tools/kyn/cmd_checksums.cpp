@@ -142,8 +142,9 @@ void Ascii85(const std::string& direction, const std::string& file) {
     if (direction == "encode") {
       in = std::make_unique<TStdinStream>();
     } else {
-      // The decoder hands back what it read past its end mark, so it needs
-      // a source that can seek.
+      // The decoder reads a source that cannot go back one byte at a time
+      // (it must not take anything past its end mark); standard input read
+      // into memory first is decoded in blocks.
       auto mem = std::make_unique<kyn::TMemoryStream>();
       TStdinStream stdinStream;
       ForEachBlock(stdinStream, [&mem](const uint8_t* p, size_t n) { mem->WriteBuffer(p, static_cast<int64_t>(n)); });

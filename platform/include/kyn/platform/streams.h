@@ -50,6 +50,12 @@ class TStream : public TObject {
   int64_t CopyFrom(TStream& Source, int64_t Count);
 };
 
+// True for the library's own streams that can go back over bytes they have
+// delivered: memory and string streams, and file streams on files that can
+// seek. A reader that reads ahead and gives back the rest asks this first;
+// any other stream is read only as far as it is used.
+bool CanSeekBack(TStream& Stream);
+
 class TMemoryStream : public TStream {
  public:
   String ClassName() const override { return u"TMemoryStream"; }
