@@ -79,6 +79,9 @@ double ParseNumber(const String& s) {
   if (b == std::string::npos) Fail("text is not a number");
   const char* first = a.data() + b;
   const char* last = a.data() + e + 1;
+  // One sign, then digits or a point: no "inf", "nan" or doubled signs.
+  const char* digits = first + (*first == '+' || *first == '-');
+  if (digits == last || !((*digits >= '0' && *digits <= '9') || *digits == '.')) Fail("text is not a number");
   if (*first == '+') ++first;
   double v = 0;
   auto r = std::from_chars(first, last, v);
@@ -86,10 +89,18 @@ double ParseNumber(const String& s) {
   return v;
 }
 
+// d rounded to the nearest integer, halves to even; EVariantError outside
+// the 64-bit range (and for NaN).
+int64_t RoundToInt64(double d, const char* what) {
+  const double r = std::nearbyint(d);
+  if (!(r >= -0x1p63 && r < 0x1p63)) Fail(what);
+  return static_cast<int64_t>(r);
+}
+
 }  // namespace
 
 Variant Variant::Currency(double amount) {
-  return FromCurrencyUnits(std::llround(amount * 10000.0));
+  return FromCurrencyUnits(RoundToInt64(amount * 10000.0, "amount out of the currency range"));
 }
 
 bool Variant::IsNumeric() const {
@@ -148,9 +159,7 @@ int64_t Variant::ToInt64() const {
     case TVarType::Byte: case TVarType::Word: case TVarType::LongWord: case TVarType::UInt64:
       return static_cast<int64_t>(FU.u);
     default: {
-      const double d = ToDouble();
-      if (!(d > -9.3e18 && d < 9.3e18)) Fail("number out of the 64-bit range");
-      return std::llround(d);
+      return RoundToInt64(ToDouble(), "number out of the 64-bit range");
     }
   }
 }

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kyn/platform.h"
@@ -87,10 +89,23 @@ TEST(Variant, KindsAndConversions) {
     EXPECT_EQ(c.v.ToString(), c.text);
     EXPECT_DOUBLE_EQ(c.v.ToDouble(), c.number);
   }
-  EXPECT_THROW(Variant(String(u"12abc")).ToDouble(), EVariantError);
+  for (const char16_t* text : {u"12abc", u"+-5", u"inf", u"-nan", u"", u"  ", u"."})
+    EXPECT_THROW(Variant(String(text)).ToDouble(), EVariantError) << StringToUtf8(text);
+  EXPECT_DOUBLE_EQ(Variant(String(u"-.5")).ToDouble(), -0.5);
   EXPECT_THROW(Variant::Null().ToString(), EVariantError);
   EXPECT_TRUE(Variant(int32_t(1)) == Variant(int32_t(1)));
   EXPECT_FALSE(Variant(int32_t(1)) == Variant(int64_t(1)));
+}
+
+TEST(Variant, RoundsHalvesToEvenAndRefusesWhatDoesNotFit) {
+  const std::pair<double, int64_t> rounded[] = {
+      {2.5, 2}, {3.5, 4}, {0.5, 0}, {-2.5, -2}, {-0.4, 0}, {-0x1p63, INT64_MIN}};
+  for (const auto& [d, n] : rounded) EXPECT_EQ(Variant(d).ToInt64(), n) << d;
+  EXPECT_EQ(Variant(String(u"7.5")).ToInt64(), 8);
+  EXPECT_EQ(Variant::Currency(-12.3456).CurrencyUnits(), -123456);
+  for (double d : {0x1p63, 9.25e18, -9.25e18, 1e300, std::nan("")})
+    EXPECT_THROW(Variant(d).ToInt64(), EVariantError) << d;
+  for (double d : {1e300, -1e16, std::nan("")}) EXPECT_THROW(Variant::Currency(d), EVariantError) << d;
 }
 
 TEST(Random, SameSeedSameSequenceAndRanges) {

@@ -10,8 +10,9 @@
 // dates as "YYYY-MM-DD" or "YYYY-MM-DD hh:mm:ss"; truth values as "True" and
 // "False"; empty as "" and Null raises EVariantError.
 // Conversions to numbers: numeric kinds give their value; truth values 1 or 0;
-// dates their day count; strings are read as a whole decimal number (surrounding blanks allowed) and
-// raise EVariantError otherwise; empty gives 0; Null raises EVariantError.
+// dates their day count; strings are read as a whole decimal number (one
+// sign, digits with an optional point and exponent, surrounding blanks
+// allowed; no "inf" or "nan") and raise EVariantError otherwise; empty gives 0; Null raises EVariantError.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +50,8 @@ class Variant {
   static Variant Null() { Variant v; v.FType = TVarType::Null; return v; }
   // Currency from its count of 1/10000 units.
   static Variant FromCurrencyUnits(int64_t units) { Variant v; v.FType = TVarType::Currency; v.FU.i = units; return v; }
+  // Currency from an amount, rounded to 1/10000 (halves to even); raises
+  // EVariantError when the count does not fit in 64 bits.
   static Variant Currency(double amount);
   static Variant Date(double days) { Variant v; v.FType = TVarType::Date; v.FU.d = days; return v; }
 
@@ -67,6 +70,9 @@ class Variant {
 
   String ToString() const;
   double ToDouble() const;
+  // Integer kinds as they are; others through ToDouble, rounded to the
+  // nearest integer (halves to even). Raises EVariantError outside the
+  // 64-bit range.
   int64_t ToInt64() const;
   bool ToBool() const;
 
