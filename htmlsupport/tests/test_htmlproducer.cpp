@@ -105,6 +105,31 @@ TEST(HtmlProducer, CallbackExceptionKeepsThePartialResult) {
   EXPECT_EQ(p.ConvertedHTML(), u"A1B");
 }
 
+TEST(HtmlProducer, CallbackThatChangesTheTemplateOrConvertsAgain) {
+  // The new template is shorter than the old: the run must not read past it.
+  THtmlProducer p(nullptr);
+  const String digits(40, u'7');
+  p.SetTemplate(u"<#a>" + digits);
+  p.SetOnHTMLTag([&](TObject* Sender, const String&, const String&, String& Repl) {
+    static_cast<THtmlProducer*>(Sender)->SetTemplate(u"xy");
+    Repl = u"R";
+  });
+  EXPECT_EQ(p.Convert(), u"R" + digits);
+  EXPECT_EQ(p.Template(), u"xy");
+  EXPECT_EQ(p.Convert(), u"xy");
+
+  // A nested Convert does not disturb the outer run.
+  THtmlProducer q(nullptr);
+  q.SetTemplate(u"a<#in>b<#x>c");
+  q.SetOnHTMLTag([&](TObject*, const String& Name, const String&, String& Repl) {
+    if (Name != u"in") return;
+    q.SetTemplate(u"<#x>");
+    Repl = u"[" + q.Convert() + u"]";
+  });
+  EXPECT_EQ(q.Convert(), u"a[<#x>]b<#x>c");
+  EXPECT_EQ(q.ConvertedHTML(), u"a[<#x>]b<#x>c");
+}
+
 TEST(HtmlProducer, ConvertedHTMLAsStreamIsOwnedAndReplaced) {
   TComponent owner(nullptr);
   auto* p = new THtmlProducer(&owner);  // the owner deletes it

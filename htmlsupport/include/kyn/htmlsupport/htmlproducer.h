@@ -42,7 +42,9 @@ class THtmlProducer : public TComponent {
 
   // Copies the template, handing each tag to OnHTMLTag (tags stay as they are
   // without a callback), stores the result in ConvertedHTML and returns it.
-  // The template is not changed. An exception of the callback passes out; the
+  // The template is not changed, and the run reads it as it stood at the
+  // start: a callback that sets another template (or converts again) affects
+  // later conversions only. An exception of the callback passes out; the
   // result built so far then stays in ConvertedHTML.
   String Convert();
 
