@@ -176,21 +176,21 @@ void TStringArray::Sort(int32_t Col, int32_t ColSec, bool Ascending) {
   }
   T += N;
   if (N > 1) {
-    if (FOnBefSortExc || !SortFast(Col, ColSec, Ascending, T)) SortWithCallback(Col, ColSec, Ascending, T);
+    if (FOnBefSortExc || !SortFast(Col, ColSec, Ascending, T)) SortWithCallback(Col, ColSec, Ascending, T, N, 0);
     Changed();
   }
   if (FOnPercentDone) FOnPercentDone(this, 100);
 }
 
 // Comparison texts through OnBeforeSortExchange, on the index itself.
-void TStringArray::SortWithCallback(int32_t Col, int32_t ColSec, bool Ascending, int64_t T) {
+void TStringArray::SortWithCallback(int32_t Col, int32_t ColSec, bool Ascending, int64_t T, int64_t g,
+                                    int64_t done) {
   const int64_t N = FNRow;
   auto key = [&](int32_t c, int32_t view) {
     const int32_t s = StoredRow(view);
     const bool valid = c >= 0 && c <= FNCol && s != 0;
     return AsciiLowerCase(BeforeSortExchange(valid ? CellText(c, s) : String()));
   };
-  int64_t g = N, done = 0;
   bool swapped;
   do {
     g = NextGap(g);
@@ -219,7 +219,8 @@ void TStringArray::SortWithCallback(int32_t Col, int32_t ColSec, bool Ascending,
 // The same comb sort on (rank prefix, stored row) pairs kept in two arrays:
 // comparisons read the 8-bit cells through the byte ranks and allocate
 // nothing. The index is written back after the last pass, and after every
-// pass when a progress handler is set. False when the pairs cannot be
+// pass when a progress handler is set; when that handler changes the array,
+// the passes left run in SortWithCallback. False when the pairs cannot be
 // allocated.
 bool TStringArray::SortFast(int32_t Col, int32_t ColSec, bool Ascending, int64_t T) {
   const int64_t N = FNRow;
@@ -259,8 +260,15 @@ bool TStringArray::SortFast(int32_t Col, int32_t ColSec, bool Ascending, int64_t
     if (FOnPercentDone) {
       // The handler sees the order of the pass just finished.
       std::copy_n(rows.begin(), N, FSortIx.begin());
+      const uint64_t edits = FEdits;
       ReportPercent(done, T);
       if (FNRow != N) return true;  // the handler resized the array
+      if (FEdits != edits) {
+        // The handler changed cells or the index: the keys taken at the start
+        // no longer hold. The passes left compare the cells as they are now.
+        if (g != 1 || swapped) SortWithCallback(Col, ColSec, Ascending, T, g, done);
+        return true;
+      }
     }
   } while (g != 1 || swapped);
   std::copy_n(rows.begin(), N, FSortIx.begin());
@@ -299,7 +307,10 @@ void TStringArray::CommitSorting() {
 int32_t TStringArray::GetSortOrder(int32_t ix) const { return ix >= 1 && ix <= FNRow ? FSortIx[ix - 1] : -1; }
 
 void TStringArray::SetSortOrder(int32_t ix, int32_t position) {
-  if (ix >= 1 && ix <= FNRow && position >= 1 && position <= FNRow) FSortIx[ix - 1] = position;
+  if (ix >= 1 && ix <= FNRow && position >= 1 && position <= FNRow) {
+    FSortIx[ix - 1] = position;
+    ++FEdits;
+  }
 }
 
 // ---------------------------------------------------------------------------

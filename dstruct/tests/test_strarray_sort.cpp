@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -228,6 +229,48 @@ TEST(StringArraySort, FastPathEqualsCallbackPath) {
     y.Sort(col, sec, asc);
     for (int r = 1; r <= n; ++r) ASSERT_EQ(x.GetSortOrder(r), y.GetSortOrder(r)) << round << " row " << r;
     ASSERT_EQ(px, py) << round;
+  }
+}
+
+// A progress handler may change the array between passes; the sort goes on
+// with the cells and the index as the handler left them, on both paths.
+TEST(StringArraySort, ProgressHandlerThatChangesTheArray) {
+  const auto rowOf = [](TStringArray& a, const char16_t* text) {
+    for (int r = 1; r <= a.NrOfRows(); ++r)
+      if (a.GetString(1, r) == text) return r;
+    return 0;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(TStringArray&)> edit;
+    std::vector<std::string> sorted;  // empty: the column must be in order
+  };
+  const Case cases[] = {
+      {"cell", [&](TStringArray& a) { a.SetString(1, rowOf(a, u"a"), u"zz"); },
+       {"b", "c", "d", "e", "f", "g", "h", "zz"}},
+      {"unsort", [](TStringArray& a) { a.UnSort(); }, {"a", "b", "c", "d", "e", "f", "g", "h"}},
+      // A duplicated index entry: one letter shows twice, another not at all.
+      {"order", [](TStringArray& a) { a.SetSortOrder(1, a.GetSortOrder(2)); }, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::vector<std::string>> results;
+    for (bool callbackPath : {false, true}) {
+      TStringArray a(nullptr);
+      SetColumn(a, 1, {"f", "e", "d", "c", "b", "a", "h", "g"});
+      int reports = 0;
+      a.SetOnPercentDone([&](kyn::TObject*, int32_t) {
+        if (++reports == 2) c.edit(a);
+      });
+      if (callbackPath) a.SetOnBeforeSortExchange([](kyn::TObject*, const String&, String&) {});
+      a.Sort(1, 0, true);
+      results.push_back(Column(a, 1));
+    }
+    EXPECT_EQ(results[0], results[1]) << c.what;
+    if (c.sorted.empty()) {
+      EXPECT_TRUE(std::is_sorted(results[0].begin(), results[0].end())) << c.what;
+    } else {
+      EXPECT_EQ(results[0], c.sorted) << c.what;
+    }
   }
 }
 

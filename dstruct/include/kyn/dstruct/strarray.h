@@ -49,7 +49,9 @@
 // Sorting compares the widened, lower-cased (A-Z only) texts by UTF-16 code
 // units. Without an OnBeforeSortExchange handler it runs on the 8-bit cells
 // through a byte ranking that gives exactly that order and allocates nothing
-// per comparison.
+// per comparison. An OnPercentDone handler may change the array between two
+// passes (cells, rows, the index): the sort then goes on comparing the cells
+// as they are, from the index as the handler left it.
 //
 // Robustness against a corrupted sort index (SetSortOrder does not check that
 // the index stays a permutation): a view row whose index entry lies outside
@@ -228,7 +230,9 @@ class TStringArray : public TComponent {
   String BeforeSortExchange(const String& CellText);
   bool FindCellIntern(StringView FindStr, bool MatchCase, int32_t ColLow, int32_t ColHigh, int32_t RowLow,
                       int32_t RowHigh, int32_t& Col, int32_t& row, bool Exact) const;
-  void SortWithCallback(int32_t Col, int32_t ColSec, bool Ascending, int64_t T);
+  // Continues the comb sort after the pass with gap g (N: from the start),
+  // `done` comparisons having been made.
+  void SortWithCallback(int32_t Col, int32_t ColSec, bool Ascending, int64_t T, int64_t g, int64_t done);
   bool SortFast(int32_t Col, int32_t ColSec, bool Ascending, int64_t T);
   void ReportPercent(int64_t done, int64_t T);
   void GarbageCollectionByScan(TStringPool& scratch);
@@ -247,6 +251,9 @@ class TStringArray : public TComponent {
   TNotifyEvent FOnChange;
   TBeforeSortExchgEvent FOnBefSortExc;
   TOnPercentDoneEvent FOnPercentDone;
+  // Counts changes of cells, size, rows and index: a sort sees by it that a
+  // progress handler changed the array.
+  uint64_t FEdits = 0;
   int64_t FXMLMaxCells = XMLDefaultMaxCells;
   // For each text length, the first pool that may still have room for it.
   std::array<int32_t, 256> FFitFrom{};
