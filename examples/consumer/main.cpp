@@ -3,6 +3,9 @@
 
 #include <kyn/kyn.h>
 
+// The umbrella header brings every module, the save dialog included.
+static_assert(sizeof(kyn::TUnivSaveDialog) > 0);
+
 int main() {
   int32_t pos = 1;
   const double v = kyn::ScanFPNum(u"  -12.5e3x", true, 3, pos);

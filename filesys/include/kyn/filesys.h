@@ -6,3 +6,4 @@
 #include "kyn/filesys/sysqueries.h"
 #include "kyn/filesys/pathutil.h"
 #include "kyn/filesys/textfiles.h"
+#include "kyn/filesys/savedialog.h"
