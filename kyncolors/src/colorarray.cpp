@@ -174,7 +174,7 @@ bool TColorArray::WriteToOpenTextFile(TTextFile& f, int32_t FirstElem, int32_t L
   try {
     f.WriteLn(Utf8ToString(std::to_string(FirstElem) + ' ' + std::to_string(LastElem)));
     for (int32_t ix = FirstElem; ix <= LastElem; ++ix) f.WriteLn(ColorToHexStr(GetColorElem(ix)));
-  } catch (const std::exception&) {
+  } catch (...) {
     // a write failure ends the writing; the result stays true
   }
   return true;
@@ -210,7 +210,7 @@ bool TColorArray::ReadFromOpenTextFile(TTextFile& f, bool AdjustSize) {
             value = ScanHexNum(line, pos);
           }
           SetColorElem(static_cast<int32_t>(ix), value);
-        } catch (const std::exception&) {
+        } catch (...) {
           // A failure on one line leaves that position and goes on; before
           // position 1 there is nothing to keep, so a failing file skips to 1.
           if (ix < 1) ix = 0;
@@ -218,7 +218,7 @@ bool TColorArray::ReadFromOpenTextFile(TTextFile& f, bool AdjustSize) {
       }
     }
     Changed();
-  } catch (const std::exception&) {
+  } catch (...) {
     // malformed header, failing resize or change callback: the result so far
   }
   return result;
@@ -228,13 +228,13 @@ bool TColorArray::StoreOnFile(int32_t FirstElem, int32_t LastElem, const String&
   TTextFile f;
   try {
     f.Rewrite(FileName);
-  } catch (const std::exception&) {
+  } catch (...) {
     return false;
   }
   const bool result = WriteToOpenTextFile(f, FirstElem, LastElem);
   try {
     f.Close();
-  } catch (const std::exception&) {
+  } catch (...) {
   }
   return result;
 }
@@ -252,13 +252,13 @@ bool TColorArray::LoadFromFile(const String& FileName, bool AdjustSize) {
   TTextFile f;
   try {
     f.Reset(FileName);
-  } catch (const std::exception&) {
+  } catch (...) {
     return false;
   }
   const bool result = ReadFromOpenTextFile(f, AdjustSize);
   try {
     f.Close();
-  } catch (const std::exception&) {
+  } catch (...) {
   }
   return result;
 }

@@ -2,6 +2,7 @@
 // assignment, change notifications and the colour file format.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "kyn/kyncolors/colorarray.h"
@@ -427,18 +428,23 @@ TEST_F(ColorArrayTest, ShortFileWithLargeHeaderIsReadToTheEnd) {
 }
 
 TEST_F(ColorArrayTest, FailingCallbackDuringReadKeepsGoing) {
-  Numbered(3);
-  int calls = 0;
-  ca.SetOnChange([&](TObject*) {
-    ++calls;
-    throw std::runtime_error("x");
-  });
-  WriteFile("f.col", "1 3\r\nA\r\nB\r\nC\r\n");
-  // Each element's notification fails and is ignored; the final one ends the
-  // reader with the result reached.
-  EXPECT_TRUE(ca.LoadFromFile(Path("f.col"), false));
-  EXPECT_EQ(calls, 4);
-  EXPECT_EQ(ca.GetColorElem(3), 0xCu);
+  struct NotStd {};  // a callback may throw anything
+  const std::function<void()> failures[] = {[] { throw std::runtime_error("x"); }, [] { throw NotStd{}; }};
+  for (const auto& fail : failures) {
+    Numbered(3);
+    int calls = 0;
+    ca.SetOnChange([&](TObject*) {
+      ++calls;
+      fail();
+    });
+    WriteFile("f.col", "1 3\r\nA\r\nB\r\nC\r\n");
+    // Each element's notification fails and is ignored; the final one ends
+    // the reader with the result reached.
+    EXPECT_TRUE(ca.LoadFromFile(Path("f.col"), false));
+    EXPECT_EQ(calls, 4);
+    EXPECT_EQ(ca.GetColorElem(3), 0xCu);
+    ca.SetOnChange(nullptr);
+  }
 }
 
 }  // namespace

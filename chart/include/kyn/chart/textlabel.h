@@ -17,7 +17,10 @@
 //    notification, and calls Changed once at the end;
 //  - also reads back attach mode, font (name, size, colour, style) and mode,
 //    which the writer stores, so a label survives a round trip whole; a name
-//    not in its table leaves the field unchanged, as for the alignments;
+//    not in its table leaves the field unchanged, as for the alignments; in
+//    the font element an empty or missing name, size or colour keeps the
+//    font's own, while the style is always taken (a label without style
+//    flags is written as style="", which must read back as no flags);
 //  - stops right after the end element "</custtextlbl>" and consumes nothing
 //    after it, so the caller can read on;
 //  - at the end of the file before the end element it stops and returns

@@ -106,7 +106,8 @@ class TColorArray : public TComponent {
   // read and its last position fits the array; malformed element lines store
   // whatever hexadecimal digits they start with.
   bool ReadFromOpenTextFile(TTextFile& f, bool AdjustSize);
-  // By file name; false when the file cannot be created or opened. Never raise.
+  // By file name; false when the file cannot be created or opened. Never
+  // raise, whatever a change callback throws.
   // StoreOnFile replaces an existing file only when the whole new file was
   // written; a write failure is still swallowed (the result stays true) but
   // leaves the old file as it was.
