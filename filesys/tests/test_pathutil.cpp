@@ -224,6 +224,22 @@ TEST_F(DOSToWinPathTest, StopsAtAMissingOrHiddenComponent) {
   EXPECT_EQ(DOSToWinPath(u""), u"");
 }
 
+TEST_F(DOSToWinPathTest, NamesThatAreNotUtf8KeepTheirBytes) {
+  // A folder named with a Latin-1 byte, stored by an old program.
+  const std::string odd = "caf\xE9";
+  fs::create_directories(root_ / odd / "Inner");
+  const String name = Root() + u"/" + FileNameFromBytes(odd) + u"/INNER";
+  const String got = DOSToWinPath(name);
+  EXPECT_EQ(got, Root() + u"/" + FileNameFromBytes(odd) + u"/Inner");
+  EXPECT_EQ(ResolvePath(got), root_.string() + "/" + odd + "/Inner");
+  // The same folder as the working directory, for a relative name.
+  const fs::path old = fs::current_path();
+  fs::current_path(root_ / odd);
+  const String rel = DOSToWinPath(u"inner");
+  fs::current_path(old);
+  EXPECT_EQ(ResolvePath(rel), root_.string() + "/" + odd + "/Inner");
+}
+
 TEST_F(DOSToWinPathTest, RestoresStoredLetterCase) {
   String upper;
   for (char16_t c : Root() + u"/LONG DIRECTORY NAME/SUB.FOLDER") upper += AsciiUpper(c);

@@ -15,7 +15,7 @@ String WorkingDirectory() {
   for (;;) {
     if (::getcwd(buf.data(), buf.size()) != nullptr) {
       buf.resize(buf.find('\0'));
-      return Utf8ToString(buf);
+      return FileNameFromBytes(buf);
     }
     if (errno != ERANGE || buf.size() > (1u << 20)) return String();
     buf.resize(buf.size() * 2);
@@ -31,7 +31,7 @@ bool StoredEntryName(const String& Path, bool SkipHidden, String& Name) {
   const std::string last = slash == std::string::npos ? posix : posix.substr(slash + 1);
   if (last.empty() || last == "." || last == "..") return false;
   if (SkipHidden && last[0] == '.') return false;
-  Name = Utf8ToString(last);
+  Name = FileNameFromBytes(last);
   return true;
 }
 
