@@ -250,7 +250,17 @@ bool StringContainsOtherThan(StringView s, StringView CharList) {
   return AnyFlagged(s, CharClass(CharList, false), true);
 }
 
-bool EqualAnsiStrings(StringView a, StringView b) { return LocaleSameText(a, b); }
+bool EqualAnsiStrings(StringView a, StringView b) {
+  // The locale's comparison passes over code 0; compared piece by piece
+  // between codes 0, the strings must also hold them in the same places.
+  for (;;) {
+    const size_t na = a.find(u'\0'), nb = b.find(u'\0');
+    if (!LocaleSameText(a.substr(0, na), b.substr(0, nb))) return false;
+    if (na == StringView::npos || nb == StringView::npos) return na == nb;
+    a.remove_prefix(na + 1);
+    b.remove_prefix(nb + 1);
+  }
+}
 
 // ---- Replacing, removing and converting -------------------------------------
 

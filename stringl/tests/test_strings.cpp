@@ -266,5 +266,10 @@ TEST(Case, EqualAnsiStrings) {
   EXPECT_FALSE(EqualAnsiStrings(u"abc", u"abd"));
   EXPECT_FALSE(EqualAnsiStrings(u"e", Utf8ToString("é")));  // accents count
   EXPECT_FALSE(EqualAnsiStrings(u"ab", StringView(u"ab\0c", 4)));  // code 0 does not end
+  // Code 0 counts where it stands, though the locale passes over it.
+  EXPECT_FALSE(EqualAnsiStrings(u"ab", StringView(u"a\0b", 3)));
+  EXPECT_FALSE(EqualAnsiStrings(u"ab", StringView(u"ab\0", 3)));
+  EXPECT_FALSE(EqualAnsiStrings(StringView(u"a\0b\0", 4), StringView(u"a\0\0b", 4)));
+  EXPECT_TRUE(EqualAnsiStrings(StringView(u"AB\0c", 4), StringView(u"ab\0C", 4)));
   EXPECT_TRUE(EqualAnsiStrings(u"", u""));
 }

@@ -98,7 +98,9 @@ bool StringContains(StringView s, StringView CharList);
 // True if at least one character of s does not belong to the class.
 bool StringContainsOtherThan(StringView s, StringView CharList);
 // True if a and b are equal without regard to case by the locale's
-// comparison. The whole strings are compared, code 0 included.
+// comparison. The whole strings are compared, code 0 included: it must stand
+// in the same places in both. The locale's comparison itself passes over
+// other control characters and formatting marks such as the soft hyphen.
 bool EqualAnsiStrings(StringView a, StringView b);
 
 // ---- Replacing, removing and converting -------------------------------------
