@@ -177,7 +177,10 @@ int32_t CopyOneFile(const String& Source, const String& Dest, bool CopyAttr, con
   }
   if (status == 0) out.CopyStampFrom(in, CopyAttr);
   if (FeedBack) FeedBack(copied, size);
-  if (!out.Close() && status == 0) status = -3;
+  // A failed copy leaves the old destination as it was; a complete or
+  // aborted one replaces it.
+  if (status != 0) out.Discard();
+  else if (!out.Close()) status = -3;
   in.Close();
   return status;
 }

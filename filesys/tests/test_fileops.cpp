@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fs_fixture.h"
+#include "kyntest/failing_save.h"
 #include "kyn/filesys.h"
 #include "kyn/platform/exceptions.h"
 #include "kyn/platform/path.h"
@@ -95,6 +96,27 @@ TEST_F(FileOps, FailingCopiesKeepTheDestination) {
                            [&](int64_t done, int64_t size) { calls.emplace_back(done, size); }),
             -2);
   EXPECT_EQ(calls, (Calls{{0, 3}, {0, 3}}));
+}
+
+TEST_F(FileOps, ACopyThatFailsWritingKeepsTheOldDestination) {
+  // Under each fault the 20000 bytes cannot be written whole: the destination
+  // keeps its old bytes and no temporary file stays behind.
+  for (const kyntest::SaveFault fault : kyntest::kSaveFaults) {
+    kyntest::SaveFolder dir;
+    const String src = Utf8ToString(dir.Put("src", Bytes(20000)));
+    const String dst = Utf8ToString(dir.Put("dst", "old content"));
+    const kyntest::SaveOutcome outcome =
+        dir.ExpectOldKept(fault, "dst", "old content", [&] { return FileCopyFeedBk(src, dst, false) == 0; });
+    EXPECT_EQ(outcome, kyntest::SaveOutcome::ReturnedFalse) << kyntest::FaultName(fault);
+  }
+  // An aborted copy still puts its part in place.
+  Put("old", "old content");
+  Put("big", Bytes(100000));
+  EXPECT_EQ(FileCopyFeedBk(N("big"), N("old"), false, [](int64_t done, int64_t) {
+              if (done > 0) AbortAnyFileCopying();
+            }),
+            0);
+  EXPECT_EQ(Slurp("old"), Bytes(16384));
 }
 
 TEST_F(FileOps, CopyFileTreeCopiesFilesFoldersAndLinks) {

@@ -186,6 +186,13 @@ bool GetFileAttr(const String& FileName, uint32_t& Attr) {
 
 // ------------------------------------------------------------ block files
 
+TBlockFile::TBlockFile() = default;
+
+TBlockFile::~TBlockFile() {
+  Discard();
+  Close();
+}
+
 bool TBlockFile::OpenRead(const String& FileName) {
   Close();
   FHandle = ::open(ResolvePath(FileName).c_str(), O_RDONLY | O_CLOEXEC);
@@ -195,14 +202,20 @@ bool TBlockFile::OpenRead(const String& FileName) {
 }
 
 bool TBlockFile::Create(const String& FileName, const TBlockFile* Source, bool ExactName) {
+  Discard();
   Close();
   const std::string path = ExactName ? ResolveParentPath(FileName) : ResolvePath(FileName);
   struct stat dst, src;
   if (Source && Source->IsOpen() && ::stat(path.c_str(), &dst) == 0 &&
       ::fstat(Source->FHandle, &src) == 0 && dst.st_dev == src.st_dev && dst.st_ino == src.st_ino)
-    return false;  // truncating would destroy the source
-  FHandle = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  return FHandle >= 0;
+    return false;  // the copy would replace its own source
+  try {
+    FNew = std::make_unique<TReplaceFile>(FileName, ExactName);
+  } catch (const Exception&) {
+    return false;
+  }
+  FHandle = FNew->Handle();
+  return true;
 }
 
 int64_t TBlockFile::Read(void* Buffer, int64_t Count) {
@@ -250,10 +263,27 @@ bool TBlockFile::CopyStampFrom(const TBlockFile& Source, bool mode) {
 }
 
 bool TBlockFile::Close() {
+  if (FNew) {
+    FHandle = -1;
+    const std::unique_ptr<TReplaceFile> created = std::move(FNew);
+    try {
+      created->Commit();
+    } catch (const Exception&) {
+      return false;
+    }
+    return true;
+  }
   if (FHandle < 0) return true;
   const bool ok = ::close(FHandle) == 0;
   FHandle = -1;
   return ok;
+}
+
+void TBlockFile::Discard() noexcept {
+  if (!FNew) return;
+  FNew->Discard();
+  FNew.reset();
+  FHandle = -1;
 }
 
 int64_t FileSizeByOpening(const String& FileName) {

@@ -68,8 +68,8 @@ std::string UniqueTag() {
 
 }  // namespace
 
-TReplaceFile::TReplaceFile(const String& FileName) {
-  const std::string given = ResolvePath(FileName);
+TReplaceFile::TReplaceFile(const String& FileName, bool ExactName) {
+  const std::string given = ExactName ? ResolveParentPath(FileName) : ResolvePath(FileName);
   struct stat st;
   const bool exists = ::stat(given.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) CannotCreate(given, EISDIR);

@@ -50,13 +50,14 @@ bool FileCopyingAborted();
 // for every block read, and (total, size) at the end. Status: 0 success (also
 // after an abort, which leaves the partial destination), -1 the source could
 // not be opened for reading, -2 the destination could not be created, -3 a
-// write failed, -4 a read failed. The source is opened before the
-// destination is created, so a source that cannot be opened leaves an
-// existing destination untouched; a destination that is the source file
-// itself is refused with -2. The destination gets the source's time stamps
-// and, with CopyAttr, its permission bits with the owner's write permission
-// added. A source that cannot be opened at all raises EInOutError before
-// anything else happens.
+// write failed, -4 a read failed. The destination is written as new content
+// that replaces the old file only at the end (the platform's replace-file
+// service): a copy that fails leaves an existing destination as it was and
+// creates none, while a complete or aborted copy puts its bytes in place. A
+// destination that is the source file itself is refused with -2. The
+// destination gets the source's time stamps and, with CopyAttr, its
+// permission bits with the owner's write permission added. A source that
+// cannot be opened at all raises EInOutError before anything else happens.
 int32_t FileCopyFeedBk(const String& Source, const String& Dest, bool CopyAttr,
                        const TFileCopyFeedBack& FeedBack = nullptr);
 

@@ -14,9 +14,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "kyn/platform/replacefile.h"
 #include "kyn/platform/string.h"
 
 namespace kyn {
@@ -80,17 +82,22 @@ class TFileSearch {
 // Attributes of the entry a name resolves to; false when there is none.
 bool GetFileAttr(const String& FileName, uint32_t& Attr);
 
-// A file opened for block reads or writes, closed by the destructor.
+// A file opened for block reads, or created for block writes. A created file
+// is new content written through TReplaceFile: the file it replaces keeps its
+// old content until Close puts the new one in place, and for good when the
+// writer calls Discard (or is destroyed without closing).
 class TBlockFile {
  public:
-  TBlockFile() = default;
+  TBlockFile();
   TBlockFile(const TBlockFile&) = delete;
   TBlockFile& operator=(const TBlockFile&) = delete;
-  ~TBlockFile() { Close(); }
+  ~TBlockFile();
+
   bool OpenRead(const String& FileName);
-  // Creates or truncates; refuses (false, file untouched) when the name is
-  // the file `Source` has open. With ExactName the last component is used as
-  // written, never matched to an entry that differs only in letter case.
+  // Starts the new content of FileName; refuses (false, file untouched) when
+  // the name is the file `Source` has open, or when the file cannot be
+  // created. With ExactName the last component is used as written, never
+  // matched to an entry that differs only in letter case.
   bool Create(const String& FileName, const TBlockFile* Source = nullptr, bool ExactName = false);
   // Byte count moved, -1 on error.
   int64_t Read(void* Buffer, int64_t Count);
@@ -99,11 +106,16 @@ class TBlockFile {
   // Gives this file the time stamps of Source; with `mode`, also Source's
   // permission bits with the owner's write permission added.
   bool CopyStampFrom(const TBlockFile& Source, bool mode);
+  // Closes; a created file then replaces the old one. False when closing or
+  // replacing fails (the old file is then kept).
   bool Close();
+  // Closes a created file without putting it in place: the old file stays.
+  void Discard() noexcept;
   bool IsOpen() const { return FHandle >= 0; }
 
  private:
   int FHandle = -1;
+  std::unique_ptr<TReplaceFile> FNew;  // the new content of a created file
 };
 
 // Size of a file learnt by opening it read-only; raises EInOutError when it

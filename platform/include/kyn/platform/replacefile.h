@@ -39,7 +39,9 @@ namespace kyn {
 
 class TReplaceFile {
  public:
-  explicit TReplaceFile(const String& FileName);
+  // With ExactName the last component of the name is used as written, never
+  // matched to an entry that differs only in letter case.
+  explicit TReplaceFile(const String& FileName, bool ExactName = false);
   ~TReplaceFile();
   TReplaceFile(const TReplaceFile&) = delete;
   TReplaceFile& operator=(const TReplaceFile&) = delete;
