@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -98,10 +99,17 @@ TEST(KynFiles, InterruptStopsACopyAfterTheCurrentBlock) {
     }
     return false;
   };
-  ASSERT_TRUE(waitFor([&] { return fs::exists(dest); }));
+  // The copy grows beside the destination until it is put in place.
+  const auto partSize = [&]() -> std::uintmax_t {
+    for (const auto& e : fs::directory_iterator(dir.Path()))
+      if (e.path().filename().string().rfind(".dest.", 0) == 0) return e.file_size();
+    return UINTMAX_MAX;
+  };
+  ASSERT_TRUE(waitFor([&] { return partSize() != UINTMAX_MAX; }));
+  EXPECT_FALSE(fs::exists(dest));
   const std::string block(8192, 'b');
   ASSERT_EQ(write(fd, block.data(), block.size()), 8192);
-  ASSERT_TRUE(waitFor([&] { return fs::file_size(dest) == 8192; }));
+  ASSERT_TRUE(waitFor([&] { return partSize() == 8192; }));
   kill(pid, SIGINT);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_EQ(write(fd, block.data(), block.size()), 8192);  // ends the block kyn waits for
@@ -111,6 +119,7 @@ TEST(KynFiles, InterruptStopsACopyAfterTheCurrentBlock) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_EQ(fs::file_size(dest), 16384u);
+  EXPECT_EQ(partSize(), UINTMAX_MAX);
 }
 
 TEST(KynFiles, ListCountFindAndSize) {
