@@ -41,7 +41,10 @@ std::vector<Demo>& Demos() {
 void AddDemoCommand(CLI::App& app) {
   auto* sub = app.add_subcommand("demo", "A short tour through the library, printing what it does");
   auto dir = std::make_shared<std::string>("kyn-demo");
-  sub->add_option("--dir", *dir, "Folder for the files the demo writes")->capture_default_str();
+  sub->add_option("--dir", *dir,
+                  "Folder for the files the demo writes (files of the same names are replaced; the file-system "
+                  "tour works in a new folder files-XXXXXX and removes it)")
+      ->capture_default_str();
   sub->callback([dir] {
     std::vector<Demo> demos = Demos();
     std::stable_sort(demos.begin(), demos.end(), [](const Demo& a, const Demo& b) { return a.order < b.order; });

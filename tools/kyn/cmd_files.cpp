@@ -8,6 +8,8 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -324,9 +326,12 @@ const bool registered = kyn::cli::RegisterFamily("files", [](CLI::App& app) {
 
 void Demo(kyn::cli::DemoContext& ctx) {
   std::ostream& out = ctx.out;
-  const std::string base = (ctx.dir / "files").string();
+  // The tour deletes its tree at the end: it works in a new folder of its
+  // own, never in one that the user's files might be in.
+  std::filesystem::create_directories(ctx.dir);
+  std::string base = (ctx.dir / "files-XXXXXX").string();
+  if (!::mkdtemp(base.data())) throw Failure("demo: cannot make a folder in '" + ctx.dir.string() + "'", 2);
   const kyn::String root = U16(base);
-  kyn::DelDirTree(root);
   kyn::ForceDirectories(root + u"/Data/Sub");
   const auto put = [&](const std::string& leaf, size_t size) {
     std::ofstream(base + "/" + leaf, std::ios::binary) << std::string(size, 'x');

@@ -1,6 +1,8 @@
 // The tool's common behaviour: help, unknown subcommands, the demo.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "kyn_runner.h"
 
 using kyntest::RunKyn;
@@ -26,8 +28,14 @@ TEST(KynTool, HelpListsDemo) {
 
 TEST(KynTool, DemoRunsAndWritesItsTour) {
   kyntest::TempDir tmp;
+  // A folder of the user's own in the demo's folder is left alone.
+  tmp.Put("out/files/mine.txt", "keep");
   const auto r = RunKyn({"demo", "--dir", tmp.File("out")});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("kynbasepack demo"), std::string::npos);
   EXPECT_TRUE(r.err.empty()) << r.err;
+  EXPECT_EQ(kyntest::ReadFile(tmp.File("out/files/mine.txt")), "keep");
+  // The file-system tour removed its own folder.
+  for (const auto& e : std::filesystem::directory_iterator(tmp.File("out")))
+    EXPECT_NE(e.path().filename().string().rfind("files-", 0), 0u) << e.path();
 }
