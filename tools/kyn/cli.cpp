@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -75,7 +76,11 @@ const char* const kExitStatusRule =
     "a subcommand that reads one file reads standard input without one.\n";
 
 kyn::String InputName(const std::string& arg) {
-  return arg.empty() || arg == "-" ? kyn::String(u"/dev/stdin") : U16(arg);
+  return arg.empty() || arg == "-" ? kyn::String(u"/dev/stdin") : Name16(arg);
+}
+
+void RequireStandardInputRead(const std::string& cmd) {
+  if (std::cin.bad() || std::ferror(stdin)) throw Failure(cmd + ": cannot read standard input", kExitError);
 }
 
 void CopyStandardInput(const std::string& path) {
@@ -83,12 +88,13 @@ void CopyStandardInput(const std::string& path) {
   // Inserting an empty buffer sets failbit, so only a non-empty input is
   // copied that way.
   if (std::cin.peek() != std::char_traits<char>::eof()) out << std::cin.rdbuf();
-  if (std::cin.bad() || !out.flush()) throw Failure("cannot copy standard input to " + path, kExitError);
+  RequireStandardInputRead("kyn");
+  if (!out.flush()) throw Failure("cannot copy standard input to " + path, kExitError);
 }
 
 void WriteOutputFile(const std::string& arg, std::string_view bytes) {
   try {
-    kyn::ReplaceFileContents(U16(arg), bytes);
+    kyn::ReplaceFileContents(Name16(arg), bytes);
   } catch (const kyn::Exception& e) {
     throw Failure(e.what(), kExitError);
   }

@@ -29,6 +29,7 @@
 #include <string>
 #include <string_view>
 
+#include "kyn/platform/path.h"
 #include "kyn/platform/string.h"
 
 namespace kyn::cli {
@@ -70,6 +71,10 @@ int Run(int argc, char** argv);
 // for "-" and for an empty argument (no file given).
 kyn::String InputName(const std::string& arg);
 
+// Throws Failure with kExitError when reading standard input failed (a read
+// error ends std::cin like its end; the C stream underneath still knows).
+void RequireStandardInputRead(const std::string& cmd);
+
 // Copies all of standard input into the file at path (for library functions
 // that must read a file by name more than once); a failure throws Failure
 // with kExitError. Empty input gives an empty file.
@@ -83,5 +88,9 @@ void WriteOutputFile(const std::string& arg, std::string_view bytes);
 // Text helpers for subcommands.
 inline std::string U8(const kyn::String& s) { return kyn::StringToUtf8(s); }
 inline kyn::String U16(const std::string& s) { return kyn::Utf8ToString(s); }
+// File names: bytes of a name that are not UTF-8 survive the way in and out,
+// so the name still names the same file.
+inline kyn::String Name16(const std::string& s) { return kyn::FileNameFromBytes(s); }
+inline std::string Name8(const kyn::String& s) { return kyn::FileNameToBytes(s); }
 
 }  // namespace kyn::cli

@@ -25,6 +25,7 @@
 namespace {
 
 using kyn::cli::Failure;
+using kyn::cli::Name16;
 using kyn::cli::U16;
 using kyn::cli::U8;
 using kyn::cli::UsageError;
@@ -38,7 +39,7 @@ void CheckZoom(int zoom) {
 
 void SavePng(const kyn::TBitmap& b, const std::string& file) {
   try {
-    b.SaveToFile(U16(file));
+    b.SaveToFile(Name16(file));
   } catch (const kyn::Exception& e) {
     throw Failure(e.what(), 2);
   }
@@ -48,7 +49,7 @@ void SavePng(const kyn::TBitmap& b, const std::string& file) {
 // some take their line form, each with its number.
 void WritePdf(const std::string& file) {
   kyn::TPrinter& p = kyn::Printer();
-  p.SetFileName(U16(file));
+  p.SetFileName(Name16(file));
   p.BeginDoc();
   kyn::TCanvas& c = p.Canvas();
   constexpr int kCell = 120, kLeft = 150, kTop = 300;
@@ -198,9 +199,9 @@ void LabelWrite(const LabelOptions& o) {
     kyn::TTextFile t;
     t.SetEncoding(kyn::TTextEncoding::Utf8);
     if (o.append && !toStdout)
-      t.Append(U16(target));
+      t.Append(Name16(target));
     else
-      t.Rewrite(U16(target));
+      t.Rewrite(Name16(target));
     l.WriteToOpenXMLFile(t, o.header, U16(o.id), o.indent);
     t.Close();
   } catch (const kyn::Exception& e) {
@@ -235,7 +236,7 @@ int LabelRead(const std::string& file, const std::string& id) {
   try {
     kyn::TTextFile t;
     t.SetEncoding(kyn::TTextEncoding::Utf8);
-    t.Reset(U16(path));
+    t.Reset(Name16(path));
     ok = l.ReadFromOpenXMLFile(t, U16(id));
   } catch (const kyn::Exception& e) {
     throw Failure(e.what(), 2);

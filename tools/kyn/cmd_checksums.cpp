@@ -69,7 +69,7 @@ class TStdoutStream : public TStdStream {
 // Opens FILE, or standard input for "-".
 std::unique_ptr<TStream> OpenInput(const std::string& name) {
   if (name == "-") return std::make_unique<TStdinStream>();
-  return std::make_unique<kyn::TFileStream>(kyn::cli::U16(name), kyn::fmOpenRead);
+  return std::make_unique<kyn::TFileStream>(kyn::cli::Name16(name), kyn::fmOpenRead);
 }
 
 // Feeds every byte of the stream to Fold in blocks.
@@ -152,7 +152,7 @@ void Ascii85(const std::string& direction, const std::string& file) {
       in = std::move(mem);
     }
   } else {
-    in = std::make_unique<kyn::TFileStream>(kyn::cli::U16(file), kyn::fmOpenRead);
+    in = std::make_unique<kyn::TFileStream>(kyn::cli::Name16(file), kyn::fmOpenRead);
   }
   TStdoutStream out;
   if (direction == "encode") {

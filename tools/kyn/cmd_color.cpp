@@ -92,7 +92,7 @@ TColor ColorOrChannels(const std::vector<std::string>& args) {
 void WriteStrip(const kyn::TColorArray& ca, int32_t height, const std::string& file) {
   kyn::TImage32 img(ca.Size(), height);
   for (int32_t x = 0; x < ca.Size(); ++x) img.FillRect(x, 0, x + 1, height, ca.GetColorElem(x + 1));
-  img.WriteToPNG(kyn::cli::U16(file));
+  img.WriteToPNG(kyn::cli::Name16(file));
 }
 
 void AddColorScale(CLI::App& app) {
@@ -142,7 +142,7 @@ void AddColorScale(CLI::App& app) {
     ca.FillByInterpolation(o->levels, keys);
     if (!o->txt.empty()) {
       try {
-        ca.SaveToFile(1, ca.Size(), kyn::cli::U16(o->txt));
+        ca.SaveToFile(1, ca.Size(), kyn::cli::Name16(o->txt));
       } catch (const kyn::Exception& e) {
         throw Failure(e.what(), kyn::cli::kExitError);
       }

@@ -25,6 +25,8 @@
 namespace {
 
 using kyn::cli::Failure;
+using kyn::cli::Name16;
+using kyn::cli::Name8;
 using kyn::cli::U16;
 using kyn::cli::U8;
 using kyn::cli::UsageError;
@@ -123,16 +125,16 @@ void Copy(const std::string& src, const std::string& dst, bool tree, bool attrs)
     InterruptStopsCopy guard;
     try {
       if (tree) {
-        if (!kyn::DirExists(U16(src))) throw Failure("copy: cannot read folder '" + src + "'", 2);
-        if (kyn::PathIsInside(U16(dst), U16(src)))
+        if (!kyn::DirExists(Name16(src))) throw Failure("copy: cannot read folder '" + src + "'", 2);
+        if (kyn::PathIsInside(Name16(dst), Name16(src)))
           throw UsageError("copy: the destination '" + dst + "' lies inside the source");
-        kyn::CopyFileTree(U16(src), U16(dst), attrs,
+        kyn::CopyFileTree(Name16(src), Name16(dst), attrs,
                           [&](int64_t done, int64_t size, const kyn::String&, int32_t files) {
                             progress.Update(done, size, files);
                           });
       } else {
-        const kyn::String source = src == "-" ? kyn::String(u"/dev/stdin") : U16(src);
-        status = kyn::FileCopyFeedBk(source, U16(dst), attrs,
+        const kyn::String source = src == "-" ? kyn::String(u"/dev/stdin") : Name16(src);
+        status = kyn::FileCopyFeedBk(source, Name16(dst), attrs,
                                      [&](int64_t done, int64_t size) { progress.Update(done, size, 1); });
       }
     } catch (const kyn::Exception& e) {
@@ -155,9 +157,9 @@ void Copy(const std::string& src, const std::string& dst, bool tree, bool attrs)
 // A mask whose folder does not exist is a missing input (status 2), not an
 // empty answer.
 void RequireMaskFolder(const std::string& cmd, const std::string& mask) {
-  const kyn::String m = U16(mask);
+  const kyn::String m = Name16(mask);
   const kyn::String folder = m.substr(0, m.size() - kyn::StripPath(m).size());
-  if (!folder.empty() && !kyn::DirExists(folder)) throw Failure(cmd + ": no folder '" + U8(folder) + "'", 2);
+  if (!folder.empty() && !kyn::DirExists(folder)) throw Failure(cmd + ": no folder '" + Name8(folder) + "'", 2);
 }
 
 // Ends with status 1 (no match) when `found` is false.
@@ -213,8 +215,8 @@ const bool registered = kyn::cli::RegisterFamily("files", [](CLI::App& app) {
     sub->callback([=] {
       RequireMaskFolder("ls", *mask);
       kyn::TStringList list;
-      kyn::ScanFilesToStrList(U16(*mask), *rec, &list);
-      for (const kyn::String& s : list.Items()) std::cout << U8(s) << '\n';
+      kyn::ScanFilesToStrList(Name16(*mask), *rec, &list);
+      for (const kyn::String& s : list.Items()) std::cout << Name8(s) << '\n';
       AnswerOrNo(list.Count() > 0);
     });
   }
@@ -226,7 +228,7 @@ const bool registered = kyn::cli::RegisterFamily("files", [](CLI::App& app) {
     sub->add_flag("-r,--recursive", *rec, "Also search the subfolders");
     sub->callback([=] {
       RequireMaskFolder("count", *mask);
-      const int32_t n = kyn::CountFiles(U16(*mask), *rec);
+      const int32_t n = kyn::CountFiles(Name16(*mask), *rec);
       std::cout << n << '\n';
       AnswerOrNo(n > 0);
     });
@@ -237,8 +239,8 @@ const bool registered = kyn::cli::RegisterFamily("files", [](CLI::App& app) {
     sub->add_option("MASK", *mask, "Folder and name or pattern")->required();
     sub->callback([=] {
       RequireMaskFolder("find", *mask);
-      const kyn::String found = kyn::FileDetect(U16(*mask));
-      if (!found.empty()) std::cout << U8(found) << '\n';
+      const kyn::String found = kyn::FileDetect(Name16(*mask));
+      if (!found.empty()) std::cout << Name8(found) << '\n';
       AnswerOrNo(!found.empty());
     });
   }
@@ -247,7 +249,7 @@ const bool registered = kyn::cli::RegisterFamily("files", [](CLI::App& app) {
     auto file = std::make_shared<std::string>();
     sub->add_option("FILE", *file, "File name or pattern")->required();
     sub->callback([=] {
-      const int64_t size = *file == "-" ? StdinSize() : kyn::GetFileSize(U16(*file));
+      const int64_t size = *file == "-" ? StdinSize() : kyn::GetFileSize(Name16(*file));
       if (size < 0) throw Failure("du: no such file '" + *file + "'", 2);
       std::cout << size << '\n';
     });
@@ -258,8 +260,8 @@ const bool registered = kyn::cli::RegisterFamily("files", [](CLI::App& app) {
     sub->add_option("DIR", *dir, "Folder to delete")->required();
     sub->callback([=] {
       if (dir->empty()) throw UsageError("rmtree: an empty folder name");
-      const kyn::String failed = kyn::DelDirTree(U16(*dir));
-      if (!failed.empty()) throw Failure("rmtree: cannot delete '" + U8(failed) + "'", 2);
+      const kyn::String failed = kyn::DelDirTree(Name16(*dir));
+      if (!failed.empty()) throw Failure("rmtree: cannot delete '" + Name8(failed) + "'", 2);
     });
   }
   {
@@ -267,7 +269,8 @@ const bool registered = kyn::cli::RegisterFamily("files", [](CLI::App& app) {
     auto mask = std::make_shared<std::string>();
     sub->add_option("MASK", *mask, "Folder and pattern")->required();
     sub->callback([=] {
-      const int32_t n = kyn::MoveToRecycleBin(U16(*mask));
+      RequireMaskFolder("trash", *mask);
+      const int32_t n = kyn::MoveToRecycleBin(Name16(*mask));
       std::cout << n << (n == 1 ? " file" : " files") << " moved to the trash\n";
       AnswerOrNo(n > 0);
     });
@@ -331,7 +334,7 @@ void Demo(kyn::cli::DemoContext& ctx) {
   std::filesystem::create_directories(ctx.dir);
   std::string base = (ctx.dir / "files-XXXXXX").string();
   if (!::mkdtemp(base.data())) throw Failure("demo: cannot make a folder in '" + ctx.dir.string() + "'", 2);
-  const kyn::String root = U16(base);
+  const kyn::String root = Name16(base);
   kyn::ForceDirectories(root + u"/Data/Sub");
   const auto put = [&](const std::string& leaf, size_t size) {
     std::ofstream(base + "/" + leaf, std::ios::binary) << std::string(size, 'x');

@@ -16,6 +16,7 @@
 
 namespace {
 
+using kyn::cli::Name16;
 using kyn::cli::U16;
 using kyn::cli::U8;
 
@@ -83,7 +84,7 @@ bool GrepStream(kyn::TGrep& g, std::istream& in, const std::string& name, const 
 
 bool GrepFile(kyn::TGrep& g, const std::string& name, const std::string& prefix) {
   if (name == "-") return GrepStream(g, std::cin, name, prefix);
-  const std::string path = kyn::ResolvePath(U16(name));
+  const std::string path = kyn::ResolvePath(Name16(name));
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) throw kyn::cli::Failure("\"" + name + "\" is a folder", 2);
   std::ifstream in(path, std::ios::binary);

@@ -17,6 +17,7 @@ namespace {
 
 using kyn::String;
 using kyn::cli::Failure;
+using kyn::cli::Name16;
 using kyn::cli::U16;
 using kyn::cli::U8;
 using kyn::cli::UsageError;
@@ -75,7 +76,7 @@ void RunHtml(const HtmlOptions& o) {
     return;
   }
   try {
-    producer.WriteConvertedHTMLToFile(U16(o.out), Encoding(o.ansi));
+    producer.WriteConvertedHTMLToFile(Name16(o.out), Encoding(o.ansi));
   } catch (const kyn::Exception& e) {
     throw Failure(e.what(), kyn::cli::kExitError);
   }

@@ -9,6 +9,8 @@
 
 namespace {
 
+using kyn::cli::Name16;
+using kyn::cli::Name8;
 using kyn::cli::U16;
 using kyn::cli::U8;
 
@@ -17,14 +19,15 @@ std::vector<kyn::String> Arguments(const std::vector<std::string>& args) {
   std::vector<kyn::String> out;
   for (const std::string& a : args) {
     if (a != "-") {
-      out.push_back(U16(a));
+      out.push_back(Name16(a));
       continue;
     }
     std::string line;
     while (std::getline(std::cin, line)) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
-      out.push_back(U16(line));
+      out.push_back(Name16(line));
     }
+    kyn::cli::RequireStandardInputRead("path");
   }
   return out;
 }
@@ -36,7 +39,7 @@ void AddMapping(CLI::App& path, const std::string& name, const std::string& help
   auto* sub = path.add_subcommand(name, help + " (one line per PATH; \"-\" reads paths from standard input)");
   sub->add_option("PATH", *args, "Paths")->required();
   sub->callback([args, fn] {
-    for (const kyn::String& p : Arguments(*args)) std::cout << U8(fn(p)) << '\n';
+    for (const kyn::String& p : Arguments(*args)) std::cout << Name8(fn(p)) << '\n';
   });
 }
 
@@ -70,7 +73,7 @@ void AddWithValue(CLI::App& path, const std::string& name, const std::string& he
   sub->add_option(valueName, *value, valueHelp)->required();
   sub->add_option("PATH", *args, "Paths")->required();
   sub->callback([value, args, fn] {
-    for (const kyn::String& p : Arguments(*args)) std::cout << U8(fn(*value, p)) << '\n';
+    for (const kyn::String& p : Arguments(*args)) std::cout << Name8(fn(*value, p)) << '\n';
   });
 }
 

@@ -27,6 +27,7 @@ struct TextArg {
   String Get() const {
     if (opt->count() > 0) return U16(value);
     std::string in((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+    kyn::cli::RequireStandardInputRead("str");
     if (!in.empty() && in.back() == '\n') in.pop_back();
     if (!in.empty() && in.back() == '\r') in.pop_back();
     return U16(in);

@@ -16,6 +16,7 @@
 
 namespace {
 
+using kyn::cli::Name16;
 using kyn::cli::U16;
 using kyn::cli::U8;
 
@@ -37,7 +38,7 @@ class InputFile {
   }
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
-  kyn::String Name() const { return U16(name_); }
+  kyn::String Name() const { return Name16(name_); }
 
  private:
   std::string name_;

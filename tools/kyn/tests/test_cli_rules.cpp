@@ -26,10 +26,10 @@ namespace {
 enum class Fault { None, SizeLimit, ReadOnlyFolder };
 
 // Runs kyn in dir with standard output sent to outPath (standard error
-// collected). SizeLimit caps files at 8 KiB; ReadOnlyFolder makes dir mode
-// 0555 and runs kyn without root.
+// collected) and standard input read from inPath. SizeLimit caps files at
+// 8 KiB; ReadOnlyFolder makes dir mode 0555 and runs kyn without root.
 KynResult RunKynTo(const std::vector<std::string>& args, const std::string& outPath, const TempDir& dir,
-                   Fault fault = Fault::None) {
+                   Fault fault = Fault::None, const std::string& inPath = "/dev/null") {
   const std::string errPath = dir.File("stderr.txt");
   std::ofstream(errPath).flush();
   if (fault == Fault::ReadOnlyFolder) chmod(dir.Path().c_str(), 0555);
@@ -37,7 +37,7 @@ KynResult RunKynTo(const std::vector<std::string>& args, const std::string& outP
   if (pid == 0) {
     const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(errPath.c_str(), O_WRONLY | O_TRUNC);
-    const int in = open("/dev/null", O_RDONLY);
+    const int in = open(inPath.c_str(), O_RDONLY);
     if (out < 0 || err < 0 || in < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || dup2(in, 0) < 0) _exit(127);
     if (chdir(dir.Path().c_str()) != 0) _exit(127);
     const rlimit lim{8192, 8192};
@@ -116,6 +116,25 @@ TEST(KynRules, MissingOrUnreadableInputIsStatus2) {
       EXPECT_EQ(r.status, 2) << rd.args[0] << " " << bad;
       EXPECT_NE(r.err.find(bad), std::string::npos) << rd.args[0] << ": " << r.err;
     }
+  }
+}
+
+TEST(KynRules, StandardInputThatCannotBeReadIsStatus2) {
+  TempDir dir;
+  std::vector<std::vector<std::string>> commands;
+  for (const Reader& rd : kReaders) commands.push_back(WithFile(rd, "-"));
+  commands.insert(commands.end(), {{"str", "capitalize"},
+                                   {"str", "countwords"},
+                                   {"path", "strip-ext", "-"},
+                                   {"textfile", "lines", "-"},
+                                   {"textfile", "type", "-"},
+                                   {"label", "read", "-"}});
+  for (const auto& args : commands) {
+    // A folder as standard input: every read fails.
+    const KynResult r = RunKynTo(args, dir.File("out.txt"), dir, Fault::None, dir.Path());
+    EXPECT_EQ(r.status, 2) << args[0] << " " << args[1] << ": " << r.err;
+    EXPECT_TRUE(r.err.find("standard input") != std::string::npos || r.err.find("/dev/stdin") != std::string::npos)
+        << args[0] << ": " << r.err;
   }
 }
 

@@ -166,6 +166,7 @@ TEST(KynFiles, RemoveTreesAndTrash) {
   EXPECT_TRUE(fs::exists(dir.File("xdg/Trash/files/a.txt")));
   EXPECT_TRUE(fs::exists(dir.File("xdg/Trash/files/B.TXT")));
   EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(RunKyn({"trash", dir.File("nosuch/*.txt")}).status, 2);  // a missing folder
   EXPECT_EQ(RunKyn({"rmtree", dir.File("DATA/sub")}).status, 0);
   EXPECT_FALSE(fs::exists(dir.File("Data/Sub")));
   chmod(dir.File("Data/c.dat").c_str(), 0444);
@@ -173,6 +174,26 @@ TEST(KynFiles, RemoveTreesAndTrash) {
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find(dir.File("Data/c.dat")), std::string::npos) << r.err;
   EXPECT_EQ(RunKyn({"rmtree", "/"}).status, 2);
+}
+
+TEST(KynFiles, NamesThatAreNotUtf8NameTheirOwnFiles) {
+  TempDir dir;
+  // A folder named with a Latin-1 byte beside one named with the character
+  // that replaces bytes that are not UTF-8.
+  const std::string odd = dir.File("w\xFF"), replaced = dir.File("w\xEF\xBF\xBD");
+  dir.Put("w\xFF/a.txt", "a");
+  dir.Put("w\xEF\xBF\xBD/b.txt", "b");
+  auto r = RunKyn({"ls", odd + "/*.txt"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, odd + "/a.txt\n");
+  r = RunKyn({"copy", odd + "/a.txt", odd + "/\xFE.txt"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(kyntest::ReadFile(odd + "/\xFE.txt"), "a");
+  EXPECT_EQ(RunKyn({"rmtree", odd}).status, 0);
+  EXPECT_FALSE(fs::exists(odd));
+  EXPECT_TRUE(fs::exists(replaced + "/b.txt"));
+  r = RunKyn({"path", "strip-path", odd + "/\xFE.txt"});
+  EXPECT_EQ(r.out, "\xFE.txt\n");
 }
 
 TEST(KynFiles, DrivesFollowTheDriveMap) {
