@@ -70,7 +70,7 @@ void RunHtml(const HtmlOptions& o) {
     if (it != values.end()) Replacement = it->second;
   });
   producer.Convert();
-  if (o.out.empty()) {
+  if (o.out.empty() || o.out == "-") {
     const String& html = producer.ConvertedHTML();
     std::cout << (o.ansi ? kyn::StringToAnsi(html) : U8(html));
     return;
@@ -87,7 +87,7 @@ void SetupHtml(CLI::App& app) {
   auto o = std::make_shared<HtmlOptions>();
   sub->add_option("TEMPLATE", o->templ, "Template file (UTF-8 unless --ansi); standard input when absent or -");
   sub->add_option("--set", o->sets, "NAME=TEXT: replace the tags named NAME (any case) by TEXT; may be repeated");
-  sub->add_option("--out", o->out, "Write the result to this file instead of standard output");
+  sub->add_option("--out", o->out, "Write the result to this file instead of standard output (\"-\": standard output)");
   sub->add_flag("--list", o->list, "Print each tag's name and parameters (TAB between them) instead");
   sub->add_flag("--ansi", o->ansi, "Template and result in Windows-1252 instead of UTF-8");
   sub->footer(

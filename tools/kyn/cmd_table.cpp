@@ -192,7 +192,7 @@ void RunSort(const SortOptions& o) {
     }
     text << '\n';
   }
-  if (o.out.empty()) std::cout << text.str();
+  if (o.out.empty() || o.out == "-") std::cout << text.str();
   else kyn::cli::WriteOutputFile(o.out, text.str());
 }
 
@@ -234,7 +234,7 @@ const bool registered = kyn::cli::RegisterFamily("table", [](CLI::App& app) {
   sort->add_option("--col", so->col, "Column to sort by, from 1")->required()->type_name("C");
   sort->add_option("--sec", so->sec, "Column that orders rows with equal --col cells")->type_name("S");
   sort->add_flag("--desc", so->desc, "Descending order");
-  sort->add_option("--out", so->out, "Write the sorted CSV to FILE instead of standard output")->type_name("FILE");
+  sort->add_option("--out", so->out, "Write the sorted CSV to FILE instead of standard output (\"-\": standard output)")->type_name("FILE");
   sort->add_option("--sep", so->sep, "Field separator (default ,)")->type_name("CHAR");
   sort->callback([so] { RunSort(*so); });
 

@@ -1,6 +1,7 @@
 // kyn html, url, words and xml.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "kyn_runner.h"
@@ -25,6 +26,9 @@ TEST(CmdHtml, WritesToAFileAndListsTags) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(r.out.empty());
   EXPECT_EQ(ReadFile(out), "A-<#Date  format=long >-<#b\r\n");
+  r = RunKyn({"html", t, "--set", "a=A", "--out", "-"}, "", d.Path());  // "-" is standard output
+  EXPECT_EQ(r.out, "A-<#Date  format=long >-<#b\r\n");
+  EXPECT_FALSE(std::filesystem::exists(d.File("-")));
   r = RunKyn({"html", t, "--list"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "a\t\ndate\tformat=long\nb\r\t\n");  // the unterminated tag runs to the line's CR

@@ -58,6 +58,9 @@ TEST_F(KynTable, SeparatorOutputFileAndLineBreaksInFields) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(Read("o.csv"), "a;\"semi;colon\";y\nb;\"two\nlines\";x\n");
+  r = RunKyn({"table", "sort", f, "--col", "1", "--sep", ";", "--out", "-"}, "", dir.string());
+  EXPECT_EQ(r.out, Read("o.csv"));  // "-" is standard output
+  EXPECT_FALSE(std::filesystem::exists(dir / "-"));
   // Fields the cells cannot hold are altered, with a warning.
   const std::string g = Write("u.csv", "\xE2\x82\xAC\xD0\x96," + std::string(300, 'z') + "\nA,b\n");
   r = RunKyn({"table", "sort", g, "--col", "1"});
