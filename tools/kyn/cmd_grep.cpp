@@ -101,10 +101,20 @@ void RunGrep(const GrepOptions& o) {
   g->SetSearchStartPos(o.start);
   const std::vector<std::string> files = o.files.empty() ? std::vector<std::string>{"-"} : o.files;
   bool any = false;
+  int failed = 0;
+  // A file that cannot be read is reported and the others are still
+  // searched; the run then ends with status 2.
   for (const std::string& name : files) {
     const std::string prefix = files.size() > 1 ? name + ":" : "";
-    any = GrepFile(*g, name, prefix) || any;
+    try {
+      any = GrepFile(*g, name, prefix) || any;
+    } catch (const kyn::cli::Failure& e) {
+      std::cout.flush();
+      std::cerr << "kyn: " << e.what() << '\n';
+      ++failed;
+    }
   }
+  if (failed) throw kyn::cli::ExitStatus{kyn::cli::kExitError};
   if (!any) throw kyn::cli::ExitStatus{1};
 }
 

@@ -96,6 +96,12 @@ TEST(KynGrep, ReadsFiles) {
   r = RunKyn({"grep", "x", tmp.File("missing.txt")});
   EXPECT_EQ(r.status, 2);
   EXPECT_FALSE(r.err.empty());
+  // A file that cannot be read does not keep the others from being searched.
+  r = RunKyn({"grep", "^key=.*", tmp.File("missing.txt"), tmp.Path(), b});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, b + ":2:1:4:key=\n");
+  EXPECT_NE(r.err.find("missing.txt"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("is a folder"), std::string::npos) << r.err;
 }
 
 TEST(KynRegex, PrintsTheTokenListing) {
