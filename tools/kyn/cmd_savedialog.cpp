@@ -26,6 +26,8 @@ namespace {
 using kyn::String;
 using kyn::TModalResult;
 using kyn::TUnivSaveDialog;
+using kyn::cli::Name16;
+using kyn::cli::Name8;
 using kyn::cli::U16;
 using kyn::cli::U8;
 
@@ -50,19 +52,25 @@ TModalResult AskYesNoCancel(const std::string& question) {
   }
 }
 
-// The own-dialog handler: asks for the name on the terminal and forces "ext"
-// on it as the native dialog does.
+// The own-dialog handler: asks for the name on the terminal and, as the
+// native dialog does, takes a relative answer in "initialdir" and forces
+// "ext" on the name.
 void AskOnTerminal(TUnivSaveDialog* d, const String&, TModalResult& action, String& name) {
   std::string prompt = "File name";
   const String caption = d->ExtractParamAsString(u"caption");
+  const String folder = d->ExtractParamAsString(u"initialdir");
   if (!caption.empty()) prompt = U8(caption) + ": file name";
-  if (!name.empty()) prompt += " [" + U8(name) + "]";
+  if (!folder.empty()) prompt += " in " + Name8(folder);
+  if (!name.empty()) prompt += " [" + Name8(name) + "]";
   std::string answer;
   if (!Ask(prompt + ": ", answer)) {
     action = kyn::mrCancel;
     return;
   }
-  if (!answer.empty()) name = U16(answer);
+  if (!answer.empty()) name = Name16(answer);
+  const bool relative = !name.empty() && !kyn::IsPathDelimiter(name[0]) && kyn::DrivePrefixLength(name) == 0;
+  if (relative && !folder.empty())
+    name = folder + (kyn::IsPathDelimiter(folder.back()) ? u"" : u"/") + name;
   if (name.empty()) {
     action = kyn::mrCancel;
     return;
@@ -90,14 +98,14 @@ void Run(const Options& o) {
   TUnivSaveDialog d(nullptr);
   d.SetName(u"save-dialog");
   d.SetParameters(U16(o.params));
-  d.SetFileName(U16(o.name));
-  d.SetForbiddenDir(U16(o.forbidden));
+  d.SetFileName(Name16(o.name));
+  d.SetForbiddenDir(Name16(o.forbidden));
   d.SetOnFileCheck([](TUnivSaveDialog*, const String& n, bool& exists) { exists = kyn::FileExists(n); });
   d.SetOnOverwrite([](TUnivSaveDialog*, const String& n, TModalResult& reply) {
-    reply = AskYesNoCancel(U8(n) + " exists. Overwrite it?");
+    reply = AskYesNoCancel(Name8(n) + " exists. Overwrite it?");
   });
   d.SetOnForbiddenDir([](TUnivSaveDialog*, const String& path, TModalResult& reply) {
-    reply = AskYesNoCancel(U8(path) + " is a forbidden folder. Save there anyway?");
+    reply = AskYesNoCancel(Name8(path) + " is a forbidden folder. Save there anyway?");
   });
   d.SetOnFileSelect(AskOnTerminal);
 
@@ -117,7 +125,7 @@ void Run(const Options& o) {
     settled = d.Execute();
   }
   if (!settled) throw kyn::cli::ExitStatus{1};
-  std::cout << U8(d.FileName()) << '\n';
+  std::cout << Name8(d.FileName()) << '\n';
 }
 
 const bool registered = kyn::cli::RegisterFamily("save-dialog", [](CLI::App& app) {

@@ -2,6 +2,10 @@
 // standard input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "kyn_runner.h"
 
 namespace {
@@ -32,11 +36,18 @@ TEST(KynSaveDialog, AnswersOnTheTerminalSettleTheName) {
       {"forbidden folder: no, then elsewhere", {"--forbidden", d + "/sub"}, d + "/sub/x\nn\n" + d + "/y\n", 0,
        d + "/y.dat\n"},
       {"forbidden folder: yes", {"--forbidden", d}, d + "/x\ny\n", 0, d + "/x.dat\n"},
+      {"a relative name is taken in initialdir", {"--params", "ext=dat initialdir=" + d}, "rel\n", 0,
+       d + "/rel.dat\n"},
+      {"an absolute name stays", {"--params", "ext=dat initialdir=" + d + "/sub"}, d + "/abs\n", 0,
+       d + "/abs.dat\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<std::string> args = {"save-dialog", "--no-gui", "--params", params};
+    std::vector<std::string> args = {"save-dialog", "--no-gui"};
     args.insert(args.end(), c.extra.begin(), c.extra.end());
+    // A case may bring parameters of its own.
+    if (std::find(c.extra.begin(), c.extra.end(), "--params") == c.extra.end())
+      args.insert(args.end(), {"--params", params});
     const auto r = RunKyn(args, c.input);
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_EQ(r.out, c.out);
