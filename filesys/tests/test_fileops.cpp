@@ -125,6 +125,7 @@ TEST_F(FileOps, CopyFileTreeCopiesFilesFoldersAndLinks) {
   Dir("src/empty");
   Put("outside/secret", "S");
   fs::create_directory_symlink(P("outside"), P("src/link"));
+  Put("copy/link", "a file the link replaces");
   std::vector<std::string> seen;
   CopyFileTree(Utf8ToString(root_ + "\\src"), Utf8ToString(root_ + "\\copy"), false,
                [&](int64_t done, int64_t size, const String& name, int32_t n) {

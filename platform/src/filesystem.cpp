@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "kyn/platform/exceptions.h"
 #include "kyn/platform/path.h"
@@ -359,8 +361,24 @@ bool CopySymLink(const String& Source, const String& Dest) {
   if (n < 0) return false;
   const std::string target(buf.data(), static_cast<size_t>(n));
   struct stat st;
-  if (::lstat(to.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(to.c_str());
-  return ::symlink(target.c_str(), to.c_str()) == 0;
+  if (::lstat(to.c_str(), &st) != 0) return ::symlink(target.c_str(), to.c_str()) == 0;
+  if (S_ISDIR(st.st_mode)) return false;
+  // An entry is there: the new link is made beside it and renamed over it,
+  // so that a failure keeps the old entry.
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const size_t slash = to.rfind('/');
+    const std::string temp = (slash == std::string::npos ? std::string() : to.substr(0, slash + 1)) +
+                             ".kyn-link." + std::to_string(::getpid()) + "." + std::to_string(counter.fetch_add(1));
+    if (::symlink(target.c_str(), temp.c_str()) != 0) {
+      if (errno == EEXIST) continue;
+      return false;
+    }
+    if (::rename(temp.c_str(), to.c_str()) == 0) return true;
+    ::unlink(temp.c_str());
+    return false;
+  }
+  return false;
 }
 
 bool IsSymLink(const String& FileName) {

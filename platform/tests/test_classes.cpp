@@ -34,6 +34,9 @@ TEST(Component, OwnerDeletesWhatItOwns) {
   EXPECT_EQ(b->Owner(), owner);
   delete b;  // removes itself from its owner
   EXPECT_EQ(owner->ComponentCount(), 1);
+  EXPECT_EQ(owner->Components(0), a);
+  EXPECT_THROW(owner->Components(1), EListError);
+  EXPECT_THROW(owner->Components(-1), EListError);
   EXPECT_EQ(g_destroyed, 1);
   delete owner;
   EXPECT_EQ(g_destroyed, 4);

@@ -49,7 +49,8 @@ class TComponent : public TPersistent {
   void SetName(const String& v) { FName = v; }
   TComponent* Owner() const { return FOwner; }
   int ComponentCount() const { return static_cast<int>(FComponents.size()); }
-  TComponent* Components(int i) const { return FComponents.at(static_cast<size_t>(i)); }
+  // The i-th owned component (from 0); EListError outside 0..ComponentCount-1.
+  TComponent* Components(int i) const;
 
  private:
   void InsertComponent(TComponent* c) { FComponents.push_back(c); }
