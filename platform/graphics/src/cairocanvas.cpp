@@ -92,6 +92,8 @@ void TCairoCanvas::Line(int32_t X0, int32_t Y0, int32_t X1, int32_t Y1) {
   if (!any) return;
   emit();
   cairo_set_antialias(FCr, CAIRO_ANTIALIAS_NONE);
+  // The squares overlap: only the winding rule fills every one of them.
+  cairo_set_fill_rule(FCr, CAIRO_FILL_RULE_WINDING);
   SetColor(Pen().Color());
   cairo_fill(FCr);
 }
@@ -160,9 +162,11 @@ void TCairoCanvas::Polygon(const std::vector<TPoint>& Points) {
   };
   if (Brush().Style() == bsSolid && Points.size() >= 3) {
     SetColor(Brush().Color());
+    cairo_save(FCr);
     cairo_set_fill_rule(FCr, CAIRO_FILL_RULE_EVEN_ODD);
     path(0.5);
     cairo_fill(FCr);
+    cairo_restore(FCr);
   }
   for (size_t i = 0; i < Points.size(); ++i) {
     const TPoint& a = Points[i];
@@ -232,7 +236,7 @@ void TCairoCanvas::TextOut(int32_t X, int32_t Y, const String& Text) {
   };
   if (Font().Style() & FontStyleBit(fsUnderline)) hline(ascent + thick);
   if (Font().Style() & FontStyleBit(fsStrikeOut)) hline(std::round(ascent * 0.7));
-  FPenPos = {X + static_cast<int32_t>(std::round(te.x_advance)), Y};
+  FPenPos = {static_cast<int32_t>(std::min<double>(static_cast<double>(X) + std::round(te.x_advance), INT32_MAX)), Y};
 }
 
 int32_t TCairoCanvas::TextWidth(const String& Text) {
@@ -240,7 +244,7 @@ int32_t TCairoCanvas::TextWidth(const String& Text) {
   SelectFont();
   cairo_text_extents_t te;
   cairo_text_extents(FCr, StringToUtf8(Text).c_str(), &te);
-  return static_cast<int32_t>(std::round(te.x_advance));
+  return static_cast<int32_t>(std::clamp<double>(std::round(te.x_advance), 0, INT32_MAX));
 }
 
 int32_t TCairoCanvas::TextHeight(const String&) {

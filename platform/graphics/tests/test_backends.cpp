@@ -36,6 +36,11 @@ TEST(CairoCanvas, DrawsPixelShapesLikeTheRasterCanvas) {
     k->MoveTo(12, 10);
     k->LineTo(12, 20);
     k->SetPixels(25, 25, 0xFF0000);
+    // A filled polygon, then a wide diagonal: its squares overlap.
+    k->Polygon({{2, 22}, {8, 22}, {5, 28}});
+    k->Pen().SetWidth(4);
+    k->MoveTo(14, 14);
+    k->LineTo(26, 20);
   }
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < 30; ++x) EXPECT_EQ(c.Pixels(x, y), r.Pixels(x, y)) << x << "," << y;
