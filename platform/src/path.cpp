@@ -104,6 +104,8 @@ struct Walked {
 // written. `stored` receives the name with the components spelled as found.
 Walked Walk(StringView Name, bool literalLast) {
   Walked w;
+  // The system would end the name at a code 0 and so name another file.
+  if (Name.find(u'\0') != StringView::npos) return {std::string(), String(Name)};
   size_t pos = DrivePrefixLength(Name);
   if (pos) {
     w.posix = DriveFolderBytes(Name[0]);

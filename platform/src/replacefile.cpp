@@ -70,6 +70,7 @@ std::string UniqueTag() {
 
 TReplaceFile::TReplaceFile(const String& FileName, bool ExactName) {
   const std::string given = ExactName ? ResolveParentPath(FileName) : ResolvePath(FileName);
+  if (given.empty()) CannotCreate(StringToUtf8(FileName), ENOENT);  // a name that names nothing
   struct stat st;
   const bool exists = ::stat(given.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) CannotCreate(given, EISDIR);

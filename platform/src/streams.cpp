@@ -8,7 +8,11 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <new>
+#include <stdexcept>
+#include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "kyn/platform/path.h"
 #include "kyn/platform/replacefile.h"
@@ -39,9 +43,15 @@ void TStream::WriteBuffer(const void* Buffer, int64_t Count) {
 }
 
 int64_t TStream::CopyFrom(TStream& Source, int64_t Count) {
+  if (Count < 0) throw EReadError("Stream read error");
   if (Count == 0) {
+    // All of it: read to the end, since a stream that cannot seek (a pipe)
+    // does not know its size.
     Source.SetPosition(0);
-    Count = Source.Size();
+    std::vector<uint8_t> buf(static_cast<size_t>(kFileBufSize));
+    int64_t total = 0;
+    for (int64_t n; (n = Source.Read(buf.data(), kFileBufSize)) > 0; total += n) WriteBuffer(buf.data(), n);
+    return total;
   }
   std::vector<uint8_t> buf(static_cast<size_t>(std::min<int64_t>(Count, kFileBufSize)));
   int64_t left = Count;
@@ -66,8 +76,17 @@ int64_t TMemoryStream::Read(void* Buffer, int64_t Count) {
 
 int64_t TMemoryStream::Write(const void* Buffer, int64_t Count) {
   if (Count <= 0) return 0;
-  const size_t end = static_cast<size_t>(FPos + Count);
-  if (end > FData.size()) FData.resize(end);
+  int64_t end = 0;
+  if (__builtin_add_overflow(FPos, Count, &end)) throw EWriteError("Stream write error: beyond the largest position");
+  if (static_cast<uint64_t>(end) > FData.size()) {
+    try {
+      FData.resize(static_cast<size_t>(end));
+    } catch (const std::bad_alloc&) {
+      throw EWriteError("Stream write error: no memory for " + std::to_string(end) + " bytes");
+    } catch (const std::length_error&) {
+      throw EWriteError("Stream write error: no memory for " + std::to_string(end) + " bytes");
+    }
+  }
   std::memcpy(FData.data() + FPos, Buffer, static_cast<size_t>(Count));
   FPos += Count;
   return Count;
@@ -77,7 +96,8 @@ int64_t TMemoryStream::Seek(int64_t Offset, TSeekOrigin Origin) {
   int64_t base = 0;
   if (Origin == TSeekOrigin::soCurrent) base = FPos;
   else if (Origin == TSeekOrigin::soEnd) base = static_cast<int64_t>(FData.size());
-  const int64_t p = base + Offset;
+  int64_t p = 0;
+  if (__builtin_add_overflow(base, Offset, &p)) throw EStreamError("Seek beyond the largest position");
   if (p < 0) throw EStreamError("Seek before the start of the stream");
   FPos = p;
   return FPos;
@@ -101,10 +121,11 @@ void TMemoryStream::SaveToFile(const String& FileName) {
 }
 
 void TMemoryStream::LoadFromStream(TStream& Source) {
-  Source.SetPosition(0);
-  const int64_t n = Source.Size();
-  FData.resize(static_cast<size_t>(n));
-  if (n > 0) Source.ReadBuffer(FData.data(), n);
+  // Read to the end rather than trust Size: a stream that cannot seek (a
+  // pipe) reports 0.
+  TMemoryStream data;
+  data.CopyFrom(Source, 0);
+  FData.swap(data.FData);
   FPos = 0;
 }
 
@@ -277,6 +298,9 @@ int64_t TFileStream::Write(const void* Buffer, int64_t Count) {
   if (Count <= 0) return 0;
   RequireOpen();
   if (!FWritable) throw EWriteError("File \"" + StringToUtf8(FFileName) + "\" is open for reading only");
+  int64_t end = 0;
+  if (__builtin_add_overflow(FPos, Count, &end))
+    throw EWriteError("Write error on \"" + StringToUtf8(FFileName) + "\": beyond the largest position");
   DropReadBuffer();
   const auto* in = static_cast<const uint8_t*>(Buffer);
   if (!FWBuf.empty() && FWriteStart + static_cast<int64_t>(FWBuf.size()) != FPos) Flush();
@@ -292,7 +316,8 @@ int64_t TFileStream::Seek(int64_t Offset, TSeekOrigin Origin) {
   int64_t base = 0;
   if (Origin == TSeekOrigin::soCurrent) base = FPos;
   else if (Origin == TSeekOrigin::soEnd) base = Size();
-  const int64_t p = base + Offset;
+  int64_t p = 0;
+  if (__builtin_add_overflow(base, Offset, &p)) throw EStreamError("Seek beyond the largest position");
   if (p < 0) throw EStreamError("Seek before the start of the stream");
   if (FSequential && p != FPos)
     throw EStreamError("File \"" + StringToUtf8(FFileName) + "\" cannot seek");

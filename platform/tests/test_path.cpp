@@ -62,6 +62,9 @@ TEST_F(PathLayer, ResolvesSeparatorsDrivesAndCase) {
   EXPECT_EQ(ResolveParentPath(u"Q:\\data\\FILE.TXT"), root_ + "/Data/FILE.TXT");
   EXPECT_EQ(NativePath(u"C:\\"), u"/");
   EXPECT_EQ(ResolvePath(u"R:\\x"), "") << "unmapped drive names nothing";
+  const String withNul = Utf8ToString(root_) + String(u"/Data/Sub/File.txt\0.bak", 23);
+  EXPECT_EQ(ResolvePath(withNul), "") << "code 0 would end the name early";
+  EXPECT_EQ(ResolveParentPath(withNul), "");
   EXPECT_EQ(StoredCasePath(u"q:\\DATA/sub\\\\missing\\file.txt"), u"Q:\\Data/Sub\\\\missing\\file.txt");
 }
 

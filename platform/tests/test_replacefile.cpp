@@ -192,6 +192,10 @@ TEST(ReplaceFile, RefusesFoldersAndFilesTheProcessMayNotWrite) {
   SaveFolder dir;
   EXPECT_THROW(ReplaceFileContents(U(dir.File("")), "x"), EFCreateError);
   EXPECT_THROW(TFileStream(U(dir.File("no/such/folder")), fmCreate), EFCreateError);
+  // Code 0 in a name would end it early and name another file.
+  dir.Put("victim.txt", kOld);
+  EXPECT_THROW(ReplaceFileContents(U(dir.File("victim.txt")) + String(u"\0.bak", 5), kNew), EFCreateError);
+  EXPECT_EQ(dir.Read("victim.txt"), kOld);
   // A read-only file in a folder anyone may write: the rename would succeed,
   // but the file itself may not be written.
   chmod(dir.File("").c_str(), 0777);

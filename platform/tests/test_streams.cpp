@@ -1,7 +1,12 @@
 // Byte streams and text files.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <thread>
 
 #include "kyn/platform.h"
 #include "kyntest/tempdir.h"
@@ -37,6 +42,39 @@ TEST(MemoryStream, ReadWriteSeekAndShortReads) {
   EXPECT_THROW(m.ReadBuffer(buf, 5), EReadError);
   EXPECT_THROW(m.Seek(-1, TSeekOrigin::soBeginning), EStreamError);
   EXPECT_EQ(m.Seek(-2, TSeekOrigin::soEnd), 7);
+  // Positions beyond 64 bits are stream errors.
+  EXPECT_THROW(m.Seek(INT64_MAX, TSeekOrigin::soEnd), EStreamError);
+  m.Seek(INT64_MAX, TSeekOrigin::soBeginning);
+  EXPECT_THROW(m.WriteBuffer("x", 1), EWriteError);
+  EXPECT_EQ(m.Size(), 9);
+  TMemoryStream other;
+  EXPECT_THROW(other.CopyFrom(m, -1), EReadError);
+}
+
+TEST(FileStream, LoadsAndCopiesAPipeWhole) {
+  for (const bool copy : {false, true}) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const std::string text(100000, 'p');
+    std::thread writer([&] {
+      for (size_t done = 0; done < text.size();) {
+        const ssize_t n = write(fds[1], text.data() + done, std::min<size_t>(text.size() - done, 777));
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+      }
+      close(fds[1]);
+    });
+    TFileStream pipe(Utf8ToString("/dev/fd/" + std::to_string(fds[0])), fmOpenRead);
+    TMemoryStream m;
+    if (copy) {
+      EXPECT_EQ(m.CopyFrom(pipe, 0), 100000);
+    } else {
+      m.LoadFromStream(pipe);
+    }
+    writer.join();
+    close(fds[0]);
+    EXPECT_EQ(std::string(m.Bytes().begin(), m.Bytes().end()), text) << copy;
+  }
 }
 
 TEST(StringStream, HoldsTextOneBytePerCharacter) {

@@ -10,7 +10,8 @@
 //   changes letters, and the environment variable KYN_DRIVES, read on first
 //   use, does the same in the form "D=/mnt/data;E=/media/cd". A name on a
 //   drive is always taken from the drive's folder ("C:x" is "C:\x"). A name
-//   on an unmapped drive resolves to the empty path, which names nothing.
+//   on an unmapped drive resolves to the empty path, which names nothing; so
+//   does a name holding the character code 0.
 // - Each component is used as written when an entry of that exact name
 //   exists. Otherwise the folder is searched for an entry whose name differs
 //   only in the case of the letters A-Z; when several do, the one whose
