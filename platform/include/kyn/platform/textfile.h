@@ -12,8 +12,10 @@
 // default; SetEncoding(TTextEncoding::Utf8) selects UTF-8 for the file.
 // Reading accepts CR LF, LF and a lone CR as line end; WriteLn ends lines with
 // CR LF. ReadChar delivers line-end characters as they stand and returns
-// u'\x1A' at the end of the file. I/O failures, and using a file in the wrong
-// mode, raise EInOutError.
+// u'\x1A' at the end of the file. Failures of the file itself raise the
+// stream errors: EFOpenError when it cannot be opened, EFCreateError when it
+// cannot be created, EReadError and EWriteError. Using a file in the wrong
+// mode, and a token that is no number, raise EInOutError.
 #pragma once
 
 #include <cstdint>
