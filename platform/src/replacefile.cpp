@@ -35,9 +35,10 @@ std::string Leaf(const std::string& path) {
 }
 
 // The file that path names once every symbolic link on its last part is
-// followed; a dangling link gives the name it points to.
+// followed; a dangling link gives the name it points to. Empty for a chain
+// longer than the system follows (a loop), which open() would refuse.
 std::string FollowLinks(std::string path) {
-  for (int hop = 0; hop < kMaxLinks; ++hop) {
+  for (int hop = 0; hop <= kMaxLinks; ++hop) {
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
     std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
@@ -46,7 +47,7 @@ std::string FollowLinks(std::string path) {
     target.resize(static_cast<size_t>(n));
     path = !target.empty() && target[0] == '/' ? target : Folder(path) + "/" + target;
   }
-  return path;
+  return std::string();
 }
 
 // A name part no two temporary files of this process share and other
@@ -75,6 +76,7 @@ TReplaceFile::TReplaceFile(const String& FileName, bool ExactName) {
   const bool exists = ::stat(given.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) CannotCreate(given, EISDIR);
   FTarget = exists && !S_ISREG(st.st_mode) ? given : FollowLinks(given);
+  if (FTarget.empty()) CannotCreate(given, ELOOP);
   struct stat named;
   if (exists && (!S_ISREG(st.st_mode) || ::stat(FTarget.c_str(), &named) != 0 || named.st_dev != st.st_dev ||
                  named.st_ino != st.st_ino)) {

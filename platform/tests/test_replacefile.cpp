@@ -133,6 +133,14 @@ TEST(ReplaceFile, WritesThroughSymbolicLinksToTheFileTheyName) {
   f.Write(u"made");
   f.Close();
   EXPECT_EQ(dir.Read("later.txt"), "made");
+
+  // A loop of links is refused, as open() refuses it, and stays a loop.
+  ASSERT_EQ(symlink("lb", dir.File("la").c_str()), 0);
+  ASSERT_EQ(symlink("la", dir.File("lb").c_str()), 0);
+  EXPECT_THROW(ReplaceFileContents(U(dir.File("la")), "x"), EFCreateError);
+  struct stat st;
+  ASSERT_EQ(lstat(dir.File("la").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
 TEST(ReplaceFile, ExceptionThatAbandonsAWriterKeepsTheOldFile) {
