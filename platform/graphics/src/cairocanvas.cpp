@@ -59,40 +59,49 @@ bool TCairoCanvas::PreparePen() const {
 
 void TCairoCanvas::Line(int32_t X0, int32_t Y0, int32_t X1, int32_t Y1) {
   if (Pen().Style() == psClear) return;
-  // The raster canvas's pixels, as filled squares of the pen's width; runs of
-  // neighbours in a row or column become one rectangle.
+  // The raster canvas's pixels: for a thin pen runs of neighbours in a row or
+  // column become one rectangle, for a wide one each row of the swept squares.
   double cx1, cy1, cx2, cy2;
   cairo_clip_extents(FCr, &cx1, &cy1, &cx2, &cy2);
   const int64_t w = Pen().DrawWidth();
-  const int64_t off = (w - 1) / 2;
-  struct TRun {
-    int64_t x = 0, y = 0, w = 0, h = 0;
-  } run;
+  const int64_t xLo = static_cast<int64_t>(std::floor(cx1)), xHi = static_cast<int64_t>(std::ceil(cx2));
+  const int64_t yLo = static_cast<int64_t>(std::floor(cy1)), yHi = static_cast<int64_t>(std::ceil(cy2));
   bool any = false;
-  auto emit = [&] {
-    if (run.w > 0) cairo_rectangle(FCr, Coord(run.x - off), Coord(run.y - off), run.w + w - 1, run.h + w - 1);
-  };
-  graphics_detail::ForEachLinePixel(
-      X0, Y0, X1, Y1, Pen().Style(), static_cast<int64_t>(std::floor(cx1)) - w, static_cast<int64_t>(std::ceil(cx2)) + w,
-      static_cast<int64_t>(std::floor(cy1)) - w, static_cast<int64_t>(std::ceil(cy2)) + w, [&](int64_t x, int64_t y) {
-        any = true;
-        if (run.h == 1 && y == run.y && (x == run.x + run.w || x == run.x - 1)) {
-          run.x = std::min(run.x, x);
-          ++run.w;
-          return;
-        }
-        if (run.w == 1 && x == run.x && (y == run.y + run.h || y == run.y - 1)) {
-          run.y = std::min(run.y, y);
-          ++run.h;
-          return;
-        }
-        emit();
-        run = {x, y, 1, 1};
-      });
+  if (w > 1) {
+    graphics_detail::ForEachWideLineSpan(X0, Y0, X1, Y1, Pen().Style(), w, xLo, xHi, yLo, yHi,
+                                         [&](int64_t y, int64_t xFrom, int64_t xTo) {
+                                           any = true;
+                                           const int64_t a = std::max(xFrom, xLo - 1), b = std::min(xTo, xHi + 1);
+                                           if (a <= b) cairo_rectangle(FCr, Coord(a), Coord(y), Coord(b) - Coord(a) + 1, 1);
+                                         });
+  } else {
+    struct TRun {
+      int64_t x = 0, y = 0, w = 0, h = 0;
+    } run;
+    auto emit = [&] {
+      if (run.w > 0) cairo_rectangle(FCr, Coord(run.x), Coord(run.y), run.w, run.h);
+    };
+    graphics_detail::ForEachLinePixel(X0, Y0, X1, Y1, Pen().Style(), xLo - 1, xHi + 1, yLo - 1, yHi + 1,
+                                      [&](int64_t x, int64_t y) {
+                                        any = true;
+                                        if (run.h == 1 && y == run.y && (x == run.x + run.w || x == run.x - 1)) {
+                                          run.x = std::min(run.x, x);
+                                          ++run.w;
+                                          return;
+                                        }
+                                        if (run.w == 1 && x == run.x && (y == run.y + run.h || y == run.y - 1)) {
+                                          run.y = std::min(run.y, y);
+                                          ++run.h;
+                                          return;
+                                        }
+                                        emit();
+                                        run = {x, y, 1, 1};
+                                      });
+    emit();
+  }
   if (!any) return;
-  emit();
   cairo_set_antialias(FCr, CAIRO_ANTIALIAS_NONE);
-  // The squares overlap: only the winding rule fills every one of them.
+  // Spans of two dashes may overlap: only the winding rule fills them all.
   cairo_set_fill_rule(FCr, CAIRO_FILL_RULE_WINDING);
   SetColor(Pen().Color());
   cairo_fill(FCr);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <initializer_list>
+#include <vector>
 
 namespace kyn::graphics_detail {
 namespace {
@@ -102,6 +104,47 @@ void ForEachLinePixel(int32_t X0, int32_t Y0, int32_t X1, int32_t Y1, TPenStyle 
       ++k;
     }
   }
+}
+
+void ForEachWideLineSpan(int32_t X0, int32_t Y0, int32_t X1, int32_t Y1, TPenStyle Style, int64_t W, int64_t XLo,
+                         int64_t XHi, int64_t YLo, int64_t YHi,
+                         const std::function<void(int64_t, int64_t, int64_t)>& Span) {
+  const int64_t off = (W - 1) / 2;
+  // One connected piece of the line: both coordinates are monotone along
+  // it, and two neighbouring squares overlap, so the squares that reach a
+  // row are consecutive and cover one span from the first one's left edge
+  // to the last one's right edge (or the other way round).
+  std::vector<int64_t> xs, ys;
+  const auto flush = [&] {
+    if (xs.empty()) return;
+    const bool down = ys.back() >= ys.front();
+    const int64_t rowFrom = std::max(std::min(ys.front(), ys.back()) - off, YLo);
+    const int64_t rowTo = std::min(std::max(ys.front(), ys.back()) - off + W - 1, YHi);
+    for (int64_t r = rowFrom; r <= rowTo; ++r) {
+      // Centres whose square reaches row r: y within [r + off - W + 1, r + off].
+      const int64_t yLow = r + off - W + 1, yHigh = r + off;
+      size_t first, last;  // [first, last) along the piece
+      if (down) {
+        first = static_cast<size_t>(std::lower_bound(ys.begin(), ys.end(), yLow) - ys.begin());
+        last = static_cast<size_t>(std::upper_bound(ys.begin(), ys.end(), yHigh) - ys.begin());
+      } else {
+        first = static_cast<size_t>(std::lower_bound(ys.begin(), ys.end(), yHigh, std::greater<>()) - ys.begin());
+        last = static_cast<size_t>(std::upper_bound(ys.begin(), ys.end(), yLow, std::greater<>()) - ys.begin());
+      }
+      if (first >= last) continue;
+      const int64_t a = xs[first], b = xs[last - 1];
+      Span(r, std::min(a, b) - off, std::max(a, b) - off + W - 1);
+    }
+    xs.clear();
+    ys.clear();
+  };
+  ForEachLinePixel(X0, Y0, X1, Y1, Style, XLo - W, XHi + W, YLo - W, YHi + W, [&](int64_t x, int64_t y) {
+    if (!xs.empty() && (x - xs.back() > 1 || xs.back() - x > 1 || y - ys.back() > 1 || ys.back() - y > 1))
+      flush();
+    xs.push_back(x);
+    ys.push_back(y);
+  });
+  flush();
 }
 
 }  // namespace kyn::graphics_detail

@@ -17,4 +17,14 @@ namespace kyn::graphics_detail {
 void ForEachLinePixel(int32_t X0, int32_t Y0, int32_t X1, int32_t Y1, TPenStyle Style, int64_t XLo, int64_t XHi,
                       int64_t YLo, int64_t YHi, const std::function<void(int64_t, int64_t)>& Plot);
 
+// The same line drawn with a square pen of width W: the union of the W x W
+// squares (upper left corner (W - 1) / 2 above and left of the centre) around
+// the pixels ForEachLinePixel gives, as horizontal spans Span(y, xFrom, xTo)
+// for the rows within [YLo, YHi] (the spans of two dashes may overlap).
+// Each row of a connected piece of the line is one span, so the work grows
+// with the rows, not with W squared.
+void ForEachWideLineSpan(int32_t X0, int32_t Y0, int32_t X1, int32_t Y1, TPenStyle Style, int64_t W, int64_t XLo,
+                         int64_t XHi, int64_t YLo, int64_t YHi,
+                         const std::function<void(int64_t, int64_t, int64_t)>& Span);
+
 }  // namespace kyn::graphics_detail

@@ -98,10 +98,16 @@ void TRasterCanvas::SetPixels(int32_t X, int32_t Y, TColor Value) { Plot(X, Y, V
 void TRasterCanvas::Line(int32_t X0, int32_t Y0, int32_t X1, int32_t Y1) {
   if (Pen().Style() == psClear) return;
   // Only the steps that can touch the image matter.
-  const int64_t pad = Pen().DrawWidth();
+  const int64_t w = Pen().DrawWidth();
   const TColor c = Pen().Color();
-  graphics_detail::ForEachLinePixel(X0, Y0, X1, Y1, Pen().Style(), -pad, FImage->Width() + pad, -pad,
-                                    FImage->Height() + pad, [&](int64_t x, int64_t y) { PenDot(x, y, c); });
+  if (w == 1) {
+    graphics_detail::ForEachLinePixel(X0, Y0, X1, Y1, Pen().Style(), -1, FImage->Width() + 1, -1,
+                                      FImage->Height() + 1, [&](int64_t x, int64_t y) { Plot(x, y, c); });
+    return;
+  }
+  graphics_detail::ForEachWideLineSpan(X0, Y0, X1, Y1, Pen().Style(), w, 0, FImage->Width() - 1, 0,
+                                       FImage->Height() - 1,
+                                       [&](int64_t y, int64_t xFrom, int64_t xTo) { FillSpan(y, xFrom, xTo, c); });
 }
 
 void TRasterCanvas::LineTo(int32_t X, int32_t Y) {

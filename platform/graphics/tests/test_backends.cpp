@@ -41,6 +41,10 @@ TEST(CairoCanvas, DrawsPixelShapesLikeTheRasterCanvas) {
     k->Pen().SetWidth(4);
     k->MoveTo(14, 14);
     k->LineTo(26, 20);
+    k->Pen().SetStyle(psDashDot);
+    k->Pen().SetWidth(3);
+    k->MoveTo(-5, 29);
+    k->LineTo(29, 22);
   }
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < 30; ++x) EXPECT_EQ(c.Pixels(x, y), r.Pixels(x, y)) << x << "," << y;

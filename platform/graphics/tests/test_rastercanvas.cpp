@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -134,6 +135,36 @@ TEST(RasterCanvasLine, PenStylesAndWidth) {
   EXPECT_EQ(Inked(h.img).size(), 40u * 40u);
   h.c.Brush().SetStyle(bsClear);
   h.c.Ellipse(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);  // ends too
+}
+
+// A wide pen sets the union of the squares around the pixels a thin pen of
+// the same style sets: the model stamps those squares.
+TEST(RasterCanvasLine, WidePenIsTheUnionOfSquaresAroundTheThinLine) {
+  std::mt19937 rng(7);
+  const TPenStyle styles[] = {psSolid, psDash, psDot, psDashDot, psDashDotDot};
+  for (int round = 0; round < 300; ++round) {
+    std::uniform_int_distribution<int> coord(-30, 70), width(2, round % 10 == 0 ? 90 : 9);
+    const int x0 = coord(rng), y0 = coord(rng), x1 = coord(rng), y1 = coord(rng), w = width(rng);
+    const TPenStyle style = styles[round % 5];
+    Fixture thin, wide;
+    // The thin line on a larger image, so that centres outside the picture count.
+    TImage32 big(240, 240, kWhite);
+    TRasterCanvas bc(big);
+    bc.Pen().SetStyle(style);
+    bc.MoveTo(x0 + 100, y0 + 100);
+    bc.LineTo(x1 + 100, y1 + 100);
+    PixelSet model;
+    for (const auto& [cx, cy] : Inked(big))
+      for (int y = cy - 100 - (w - 1) / 2; y < cy - 100 - (w - 1) / 2 + w; ++y)
+        for (int x = cx - 100 - (w - 1) / 2; x < cx - 100 - (w - 1) / 2 + w; ++x)
+          if (x >= 0 && y >= 0 && x < 40 && y < 40) model.insert({x, y});
+    wide.c.Pen().SetStyle(style);
+    wide.c.Pen().SetWidth(w);
+    wide.c.MoveTo(x0, y0);
+    wide.c.LineTo(x1, y1);
+    ASSERT_EQ(Inked(wide.img), model) << "round " << round << ": (" << x0 << "," << y0 << ")-(" << x1 << ","
+                                      << y1 << ") width " << w << " style " << static_cast<int>(style);
+  }
 }
 
 TEST(RasterCanvasFigures, RectangleIsInscribedInTheHalfOpenBox) {
