@@ -8,8 +8,6 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
-#include <new>
-#include <stdexcept>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -81,9 +79,7 @@ int64_t TMemoryStream::Write(const void* Buffer, int64_t Count) {
   if (static_cast<uint64_t>(end) > FData.size()) {
     try {
       FData.resize(static_cast<size_t>(end));
-    } catch (const std::bad_alloc&) {
-      throw EWriteError("Stream write error: no memory for " + std::to_string(end) + " bytes");
-    } catch (const std::length_error&) {
+    } catch (const std::exception&) {  // bad_alloc or length_error
       throw EWriteError("Stream write error: no memory for " + std::to_string(end) + " bytes");
     }
   }
