@@ -115,7 +115,6 @@ const uint8_t* TStringArray::CellPtr(int32_t c, int32_t s) const {
 }
 
 void TStringArray::StoreText(int32_t c, int32_t s, const uint8_t* text, uint32_t len) {
-  ++FEdits;
   uint32_t& a = FPoiArray[c][s - 1];
   if (a != 0) {
     uint8_t* p = FStgPool[(a >> 16) - 1]->data() + (a & 0xFFFF) - 1;
@@ -223,7 +222,6 @@ void TStringArray::ResetIndex() {
 }
 
 bool TStringArray::Reallocate(int32_t Nc, int32_t Nr, bool ResetIx) {
-  ++FEdits;
   const int64_t step = std::max(FAllocRowsBy, 1);
   const int64_t R = step * ((int64_t{Nr} - 1) / step + 1);
   if (R > std::numeric_limits<int32_t>::max() || (int64_t{Nc} + 1) * R > kMaxCells) return false;

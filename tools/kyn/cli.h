@@ -70,6 +70,8 @@ int Run(int argc, char** argv);
 // The file name the library opens for an input file argument: standard input
 // for "-" and for an empty argument (no file given).
 kyn::String InputName(const std::string& arg);
+// True for an output file argument that names standard output: "-", or none.
+inline bool IsStandardOutput(const std::string& arg) { return arg.empty() || arg == "-"; }
 
 // Throws Failure with kExitError when reading standard input failed (a read
 // error ends std::cin like its end; the C stream underneath still knows).

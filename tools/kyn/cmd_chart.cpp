@@ -192,7 +192,7 @@ void LabelWrite(const LabelOptions& o) {
   f.SetStyle(st);
   l.SetTxtLblFont(f);
 
-  const bool toStdout = o.out.empty() || o.out == "-";
+  const bool toStdout = kyn::cli::IsStandardOutput(o.out);
   Scratch scratch;
   const std::string target = toStdout ? scratch.path : o.out;
   try {

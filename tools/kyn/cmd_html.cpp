@@ -70,7 +70,7 @@ void RunHtml(const HtmlOptions& o) {
     if (it != values.end()) Replacement = it->second;
   });
   producer.Convert();
-  if (o.out.empty() || o.out == "-") {
+  if (kyn::cli::IsStandardOutput(o.out)) {
     const String& html = producer.ConvertedHTML();
     std::cout << (o.ansi ? kyn::StringToAnsi(html) : U8(html));
     return;

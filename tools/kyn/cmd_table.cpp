@@ -192,7 +192,7 @@ void RunSort(const SortOptions& o) {
     }
     text << '\n';
   }
-  if (o.out.empty() || o.out == "-") std::cout << text.str();
+  if (kyn::cli::IsStandardOutput(o.out)) std::cout << text.str();
   else kyn::cli::WriteOutputFile(o.out, text.str());
 }
 

@@ -251,8 +251,9 @@ class TStringArray : public TComponent {
   TNotifyEvent FOnChange;
   TBeforeSortExchgEvent FOnBefSortExc;
   TOnPercentDoneEvent FOnPercentDone;
-  // Counts changes of cells, size, rows and index: a sort sees by it that a
-  // progress handler changed the array.
+  // Counts the notified changes (Changed) and the changes of the index that
+  // notify nothing: a sort sees by it that a progress handler changed the
+  // array.
   uint64_t FEdits = 0;
   int64_t FXMLMaxCells = XMLDefaultMaxCells;
   // For each text length, the first pool that may still have room for it.

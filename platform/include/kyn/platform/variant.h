@@ -12,7 +12,8 @@
 // Conversions to numbers: numeric kinds give their value; truth values 1 or 0;
 // dates their day count; strings are read as a whole decimal number (one
 // sign, digits with an optional point and exponent, surrounding blanks
-// allowed; no "inf" or "nan") and raise EVariantError otherwise; empty gives 0; Null raises EVariantError.
+// allowed; no "inf" or "nan") and raise EVariantError otherwise; empty gives
+// 0; Null raises EVariantError.
 #pragma once
 
 #include <cstdint>
