@@ -1,6 +1,7 @@
 #include "kyn/platform/replacefile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "kyn/platform/exceptions.h"
@@ -22,6 +24,10 @@ constexpr int kMaxLinks = 40;
 // Part of the target's name kept in the temporary file's name, so that the
 // latter stays within the 255 bytes a name may have.
 constexpr size_t kMaxNameStem = 200;
+constexpr char kTempMark[] = ".kyn-partial-";
+// Lookups retried when the file a name leads to changes under them (another
+// process renaming its own save into place).
+constexpr int kLookupAttempts = 20;
 
 std::string Folder(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -59,56 +65,223 @@ std::string UniqueTag() {
                (counter.fetch_add(1) << 40);
   static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
   std::string tag;
-  for (int i = 0; i < 10; ++i, v /= 36) tag += digits[v % 36];
+  for (int i = 0; i < 8; ++i, v /= 36) tag += digits[v % 36];
   return tag;
 }
 
-[[noreturn]] void CannotCreate(const std::string& path, int err) {
-  throw EFCreateError("Cannot create file \"" + path + "\": " + std::strerror(err));
+// The process's umask, read without changing it where the system tells it.
+mode_t CurrentUmask() {
+  const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    char buf[4096];
+    const ssize_t n = ::read(fd, buf, sizeof buf - 1);
+    ::close(fd);
+    if (n > 0) {
+      buf[n] = '\0';
+      if (const char* line = std::strstr(buf, "\nUmask:")) return static_cast<mode_t>(std::strtoul(line + 7, nullptr, 8));
+    }
+  }
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  return mask;
+}
+
+[[noreturn]] void CannotCreate(const std::string& name, const std::string& reason) {
+  throw EFCreateError("Cannot create file \"" + name + "\": " + reason);
+}
+
+[[noreturn]] void CannotCreate(const std::string& name, int err) { CannotCreate(name, std::strerror(err)); }
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// ------------------------------------------------------------ signal clean-up
+
+// What a fatal signal undoes: unfinished temporaries are removed, unfinished
+// appends cut back. The handler reads only slots marked live, and only those
+// of its own process (a forked child inherits the table).
+enum : int { kSlotFree = 0, kSlotBusy = 1, kSlotLive = 2 };
+enum : int { kUnlink = 1, kTruncate = 2 };
+
+struct CleanupSlot {
+  std::atomic<int> state{kSlotFree};
+  int kind = 0;
+  pid_t owner = 0;
+  int handle = -1;      // the folder (unlink) or the file (truncate)
+  int64_t length = 0;   // truncate: the old length
+  char name[256] = {};  // unlink: the temporary's name in the folder
+};
+
+constexpr int kSlots = 128;
+CleanupSlot gSlots[kSlots];
+
+int ClaimSlot(int kind, int handle, const std::string& name, int64_t length) {
+  if (name.size() >= sizeof gSlots[0].name) return -1;
+  for (int i = 0; i < kSlots; ++i) {
+    int expected = kSlotFree;
+    if (!gSlots[i].state.compare_exchange_strong(expected, kSlotBusy)) continue;
+    CleanupSlot& s = gSlots[i];
+    s.kind = kind;
+    s.owner = ::getpid();
+    s.handle = handle;
+    s.length = length;
+    std::memcpy(s.name, name.c_str(), name.size() + 1);
+    s.state.store(kSlotLive);
+    return i;
+  }
+  return -1;
+}
+
+void ReleaseSlot(int slot) {
+  if (slot < 0 || slot >= kSlots) return;
+  gSlots[slot].state.store(kSlotBusy);
+  gSlots[slot].state.store(kSlotFree);
+}
+
+extern "C" void CleanUpOnSignal(int sig) {
+  const int saved = errno;
+  const pid_t self = ::getpid();
+  for (CleanupSlot& s : gSlots) {
+    if (s.state.load() != kSlotLive || s.owner != self) continue;
+    if (s.kind == kUnlink) ::unlinkat(s.handle, s.name, 0);
+    else if (s.kind == kTruncate && ::ftruncate(s.handle, static_cast<off_t>(s.length)) != 0) {
+      // Nothing more can be done in a dying process.
+    }
+  }
+  errno = saved;
+  // The handler was installed with SA_RESETHAND: the signal, raised again,
+  // ends the process as it would have without us.
+  ::raise(sig);
 }
 
 }  // namespace
 
-TReplaceFile::TReplaceFile(const String& FileName, bool ExactName) {
+void CleanUpWritesOnSignals() {
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    struct sigaction old {};
+    if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+    struct sigaction sa {};
+    sa.sa_handler = CleanUpOnSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESETHAND;
+    ::sigaction(sig, &sa, nullptr);
+  }
+}
+
+int RegisterAppendCleanup(int Handle, int64_t Length) { return ClaimSlot(kTruncate, Handle, std::string(), Length); }
+
+void ForgetAppendCleanup(int Slot) { ReleaseSlot(Slot); }
+
+// ------------------------------------------------------------ TReplaceFile
+
+TReplaceFile::TReplaceFile(const String& FileName, bool ExactName) : FName(StringToUtf8(FileName)) {
   const std::string given = ExactName ? ResolveParentPath(FileName) : ResolvePath(FileName);
-  if (given.empty()) CannotCreate(StringToUtf8(FileName), ENOENT);  // a name that names nothing
-  struct stat st;
-  const bool exists = ::stat(given.c_str(), &st) == 0;
-  if (exists && S_ISDIR(st.st_mode)) CannotCreate(given, EISDIR);
-  FTarget = exists && !S_ISREG(st.st_mode) ? given : FollowLinks(given);
-  if (FTarget.empty()) CannotCreate(given, ELOOP);
-  struct stat named;
-  if (exists && (!S_ISREG(st.st_mode) || ::stat(FTarget.c_str(), &named) != 0 || named.st_dev != st.st_dev ||
-                 named.st_ino != st.st_ino)) {
-    // No regular file that a rename could replace: a device, a FIFO, or a
-    // link that names no path (/dev/stdout on a pipe, /proc/self/fd/N).
-    FTarget = given;
-    FHandle = ::open(given.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
-    if (FHandle < 0) CannotCreate(given, errno);
+  if (given.empty()) CannotCreate(FName, ENOENT);  // a name that names nothing
+  FName = given;
+  for (int attempt = 1;; ++attempt) {
+    struct stat st;
+    const bool exists = ::stat(given.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) CannotCreate(FName, EISDIR);
+    // A device or FIFO, perhaps behind a link that names no path (/dev/stdout
+    // on a pipe): written in place once its handle confirms what it is.
+    if (exists && !S_ISREG(st.st_mode) && TryInPlace(AT_FDCWD, given)) return;
+    const std::string target = FollowLinks(given);
+    if (target.empty()) CannotCreate(FName, ELOOP);
+    // The target must be the very file the name leads to; when another
+    // process renamed a file into place meanwhile, look again.
+    struct stat named;
+    const bool found = ::lstat(target.c_str(), &named) == 0;
+    if (exists != found || (exists && !SameFile(st, named))) {
+      if (attempt < kLookupAttempts) continue;
+      CannotCreate(FName, "the name leads to a file that has no name to replace");
+    }
+    const std::string folder = Folder(target);
+    FFolder = folder;
+    FDir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (FDir < 0 && errno == EACCES) FDir = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (FDir < 0) CannotCreate(FName, errno);
+    try {
+      Open(FDir, Leaf(target), true);
+    } catch (...) {
+      Discard();
+      throw;
+    }
     return;
   }
-  if (exists && ::faccessat(AT_FDCWD, FTarget.c_str(), W_OK, AT_EACCESS) != 0) CannotCreate(given, errno);
+}
 
-  const std::string stem = Folder(FTarget) + "/." + Leaf(FTarget).substr(0, kMaxNameStem) + ".";
+TReplaceFile::TReplaceFile(int DirHandle, std::string_view Leaf, const String& DisplayName)
+    : FName(FileNameToBytes(DisplayName)) {
+  const size_t folderLen = FolderPartLength(DisplayName);
+  FFolder = folderLen ? FileNameToBytes(StringView(DisplayName).substr(0, folderLen)) : std::string(".");
+  FDir = ::fcntl(DirHandle, F_DUPFD_CLOEXEC, 0);
+  if (FDir < 0) CannotCreate(FName, errno);
+  try {
+    Open(FDir, std::string(Leaf), false);
+  } catch (...) {
+    Discard();
+    throw;
+  }
+}
+
+// Opens Leaf of the folder DirHandle in place when it is a device, FIFO or
+// socket; false (nothing open) when the handle shows a regular file.
+bool TReplaceFile::TryInPlace(int DirHandle, const std::string& Leaf) {
+  const int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | (DirHandle == AT_FDCWD ? 0 : O_NOFOLLOW);
+  const int fd = ::openat(DirHandle, Leaf.c_str(), flags);
+  if (fd < 0) CannotCreate(FName, errno);
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
+    CannotCreate(FName, err);
+  }
+  if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  FHandle = fd;
+  return true;
+}
+
+void TReplaceFile::Open(int DirHandle, const std::string& Leaf, bool FollowLastLink) {
+  FLeaf = Leaf;
+  struct stat st;
+  const bool exists = ::fstatat(DirHandle, Leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  if (exists && S_ISLNK(st.st_mode))
+    CannotCreate(FName, FollowLastLink ? "the file was replaced by a symbolic link meanwhile"
+                                       : "it is a symbolic link, which is not written through");
+  if (exists && S_ISDIR(st.st_mode)) CannotCreate(FName, EISDIR);
+  if (exists && !S_ISREG(st.st_mode) && TryInPlace(DirHandle, Leaf)) return;
+  FExisted = exists;
+  if (exists) {
+    if (::faccessat(DirHandle, Leaf.c_str(), W_OK, AT_EACCESS) != 0) CannotCreate(FName, errno);
+    FMode = st.st_mode & 07777;
+  } else {
+    FMode = 0666 & ~CurrentUmask();
+  }
+  CreateTemporary(DirHandle, Leaf);
+  if (exists && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) &&
+      ::fchown(FHandle, st.st_uid, st.st_gid) != 0) {
+    // Only a privileged process may give a file away; the copy is then ours.
+  }
+}
+
+void TReplaceFile::CreateTemporary(int DirHandle, const std::string& Leaf) {
+  const std::string stem = "." + Leaf.substr(0, kMaxNameStem) + kTempMark;
   for (int attempt = 0; FHandle < 0; ++attempt) {
     FTemp = stem + UniqueTag();
-    FHandle = ::open(FTemp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-    if (FHandle < 0 && (errno != EEXIST || attempt >= 100)) {
-      const int err = errno;
-      FTemp.clear();
-      CannotCreate(given, err);
-    }
+    FHandle = ::openat(DirHandle, FTemp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW,
+                       0600);
+    if (FHandle >= 0) break;
+    const int err = errno;
+    if (err == EEXIST && attempt < 100) continue;
+    FTemp.clear();
+    if (FExisted && (err == EACCES || err == EPERM || err == EROFS))
+      CannotCreate(FName, "the folder \"" + FFolder + "\" may not be written, so no new version can be put beside it (" +
+                              std::strerror(err) + ")");
+    CannotCreate(FName, err);
   }
-  if (exists) {
-    if ((st.st_uid != ::geteuid() || st.st_gid != ::getegid()) && ::fchown(FHandle, st.st_uid, st.st_gid) != 0) {
-      // Only a privileged process may give a file away; the copy is then ours.
-    }
-    if (::fchmod(FHandle, st.st_mode & 07777) != 0) {
-      const int err = errno;
-      Discard();
-      CannotCreate(given, err);
-    }
-  }
+  FCleanup = ClaimSlot(kUnlink, DirHandle, FTemp, 0);
 }
 
 TReplaceFile::~TReplaceFile() { Discard(); }
@@ -116,7 +289,7 @@ TReplaceFile::~TReplaceFile() { Discard(); }
 void TReplaceFile::Fail(const std::string& What) {
   const int err = errno;
   Discard();
-  throw EWriteError(What + " \"" + FTarget + "\": " + std::strerror(err));
+  throw EWriteError(What + " \"" + FName + "\": " + std::strerror(err));
 }
 
 void TReplaceFile::Write(const void* Data, size_t Count) {
@@ -145,31 +318,37 @@ void TReplaceFile::Commit() {
   if (FTemp.empty()) {  // a device or FIFO written in place
     const int fd = FHandle;
     FHandle = -1;
-    if (::close(fd) != 0) Fail("Write error on");
+    const int rc = ::close(fd);
+    if (rc != 0) Fail("Write error on");
+    Discard();
     return;
   }
+  if (::fchmod(FHandle, FMode) != 0) Fail("Cannot set the permissions of");
   if (::fsync(FHandle) != 0) Fail("Write error on");
   const int fd = FHandle;
   FHandle = -1;
   if (::close(fd) != 0) Fail("Write error on");
-  if (::rename(FTemp.c_str(), FTarget.c_str()) != 0) Fail("Cannot replace file");
+  if (::renameat(FDir, FTemp.c_str(), FDir, FLeaf.c_str()) != 0) Fail("Cannot replace file");
+  ReleaseSlot(FCleanup);
+  FCleanup = -1;
   FTemp.clear();
   // Make the new name itself durable; a failure here loses nothing that the
   // rename has not already made visible.
-  const int dir = ::open(Folder(FTarget).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    if (::fsync(dir) != 0) {
-      // Some file systems cannot sync a folder; the data itself is synced.
-    }
-    ::close(dir);
+  if (::fsync(FDir) != 0) {
+    // Some file systems cannot sync a folder; the data itself is synced.
   }
+  Discard();
 }
 
 void TReplaceFile::Discard() noexcept {
   if (FHandle >= 0) ::close(FHandle);
   FHandle = -1;
-  if (!FTemp.empty()) ::unlink(FTemp.c_str());
+  if (!FTemp.empty()) ::unlinkat(FDir, FTemp.c_str(), 0);
   FTemp.clear();
+  ReleaseSlot(FCleanup);
+  FCleanup = -1;
+  if (FDir >= 0) ::close(FDir);
+  FDir = -1;
 }
 
 void ReplaceFileContents(const String& FileName, std::string_view Bytes) {

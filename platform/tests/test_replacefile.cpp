@@ -1,8 +1,11 @@
 // Replacing whole files: the writers that create or rewrite a file by name
 // keep the old file when they fail, follow symbolic links, keep permission
 // bits; appending stays in place.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
@@ -268,3 +271,198 @@ TEST(FileStream, ReadsFilesThatCannotSeek) {
 }
 
 }  // namespace
+
+namespace {
+
+// The temporary files of a save of leaf in dir.
+std::vector<std::string> Temporaries(const SaveFolder& dir, const std::string& leaf) {
+  std::vector<std::string> r;
+  for (const std::string& n : dir.Names())
+    if (n.rfind("." + leaf + ".kyn-partial-", 0) == 0) r.push_back(n);
+  return r;
+}
+
+int WaitStatus(pid_t pid) {
+  int st = 0;
+  return waitpid(pid, &st, 0) == pid ? st : -1;
+}
+
+}  // namespace
+
+// Two processes save one file over and over while a third reads it: every
+// read sees one whole version, never an empty or torn file.
+TEST(ReplaceFile, ConcurrentSavesNeverShowAPartialFile) {
+  SaveFolder dir;
+  const std::string target = dir.Put("shared.dat", std::string(3000, 'o'));
+  const struct {
+    char fill;
+    size_t size;
+  } versions[] = {{'a', 5000}, {'b', 9000}};
+  std::vector<pid_t> writers;
+  for (const auto& v : versions) {
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      const std::string bytes(v.size, v.fill);
+      try {
+        for (int i = 0; i < 600; ++i) ReplaceFileContents(U(target), bytes);
+      } catch (const std::exception&) {
+        _exit(1);
+      }
+      _exit(0);
+    }
+    writers.push_back(pid);
+  }
+  const auto whole = [&](const std::string& s) {
+    if (s == std::string(3000, 'o')) return true;
+    for (const auto& v : versions)
+      if (s == std::string(v.size, v.fill)) return true;
+    return false;
+  };
+  int reads = 0, torn = 0;
+  for (;;) {
+    int st = 0;
+    bool running = false;
+    for (const pid_t pid : writers) running = running || waitpid(pid, &st, WNOHANG) == 0;
+    const std::string seen = kyntest::ReadFile(target);
+    ++reads;
+    if (!whole(seen)) ++torn;
+    if (!running) break;
+  }
+  for (const pid_t pid : writers) waitpid(pid, nullptr, 0);
+  EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+  EXPECT_TRUE(whole(dir.Read("shared.dat")));
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"shared.dat"});
+}
+
+// The new content is private while it is written; the final bits come at the
+// end: the old file's, the umask's for a new file, or the ones asked for.
+TEST(ReplaceFile, TemporaryIsPrivateUntilCommit) {
+  SaveFolder dir;
+  const std::string old = dir.Put("old.txt", kOld);
+  chmod(old.c_str(), 0664);
+  const mode_t mask = umask(022);
+  struct Case {
+    std::string leaf;
+    bool setMode;
+    mode_t expected;
+  };
+  for (const Case& c : {Case{"old.txt", false, 0664}, Case{"new.txt", false, 0644}, Case{"chosen.txt", true, 0640}}) {
+    SCOPED_TRACE(c.leaf);
+    TReplaceFile f(U(dir.File(c.leaf)));
+    if (c.setMode) f.SetMode(0640);
+    f.Write("secret", 6);
+    const std::vector<std::string> partial = Temporaries(dir, c.leaf);
+    ASSERT_EQ(partial.size(), 1u);
+    EXPECT_EQ(ModeOf(dir.File(partial[0])), 0600u);
+    f.Commit();
+    EXPECT_EQ(ModeOf(dir.File(c.leaf)), c.expected);
+    EXPECT_EQ(dir.Read(c.leaf), "secret");
+  }
+  umask(mask);
+}
+
+// A writable file in a folder that may not be written: the save fails, the
+// file keeps its content, and the message names the folder.
+TEST(ReplaceFile, ReadOnlyFolderIsNamedInTheMessage) {
+  SaveFolder dir;
+  const std::string target = dir.Put("data.txt", kOld);
+  chmod(target.c_str(), 0666);
+  chmod(dir.Path().c_str(), 0555);
+  const SaveOutcome outcome = kyntest::RunFailingSave(SaveFault::ReadOnlyFolder, [&] {
+    try {
+      ReplaceFileContents(U(target), kNew);
+    } catch (const EFCreateError& e) {
+      return std::string(e.what()).find("folder \"" + dir.Path() + "\"") != std::string::npos;
+    }
+    return false;
+  });
+  chmod(dir.Path().c_str(), 0755);
+  EXPECT_EQ(outcome, SaveOutcome::ReturnedTrue);
+  EXPECT_EQ(dir.Read("data.txt"), kOld);
+}
+
+// A name that leads to a regular file with no name to rename over (a deleted
+// file still open) is refused instead of being truncated in place.
+TEST(ReplaceFile, RefusesAFileThatHasNoNameToReplace) {
+  SaveFolder dir;
+  const std::string path = dir.Put("gone.txt", kOld);
+  const int fd = open(path.c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  unlink(path.c_str());
+  EXPECT_THROW(ReplaceFileContents(U("/proc/self/fd/" + std::to_string(fd)), kNew), EFCreateError);
+  struct stat st;
+  ASSERT_EQ(fstat(fd, &st), 0);
+  EXPECT_EQ(static_cast<size_t>(st.st_size), kOld.size());
+  close(fd);
+  EXPECT_TRUE(dir.Names().empty());
+}
+
+// Relative to an open folder: a file is replaced, a link is never written
+// through, a device is written in place.
+TEST(ReplaceFile, RelativeToAnOpenFolder) {
+  SaveFolder dir;
+  dir.Put("file.txt", kOld);
+  dir.Put("elsewhere.txt", kOld);
+  ASSERT_EQ(symlink("elsewhere.txt", dir.File("link").c_str()), 0);
+  const int folder = open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(folder, 0);
+  {
+    TReplaceFile f(folder, "file.txt", u"file.txt");
+    EXPECT_TRUE(f.ReplacesExisting());
+    f.Write("new", 3);
+    f.Commit();
+  }
+  EXPECT_EQ(dir.Read("file.txt"), "new");
+  EXPECT_THROW(TReplaceFile(folder, "link", u"link"), EFCreateError);
+  EXPECT_EQ(dir.Read("elsewhere.txt"), kOld);
+  const int dev = open("/dev", O_RDONLY | O_DIRECTORY);
+  {
+    TReplaceFile f(dev, "null", u"/dev/null");
+    EXPECT_TRUE(f.InPlace());
+    f.Write("x", 1);
+    f.Commit();
+  }
+  close(dev);
+  close(folder);
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"elsewhere.txt", "file.txt", "link"}));
+}
+
+// A process ended by a signal after CleanUpWritesOnSignals removes its
+// unfinished temporaries and cuts its unfinished appends back; it still dies
+// by that signal.
+TEST(ReplaceFile, SignalsCleanUpUnfinishedWrites) {
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    SaveFolder dir;
+    const std::string target = dir.Put("data.txt", kOld);
+    const std::string log = dir.Put("log.txt", "line 1\n");
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(ready[0]);
+      CleanUpWritesOnSignals();
+      TReplaceFile f(U(target));
+      f.Write(kNew.data(), kNew.size());
+      const int fd = open(log.c_str(), O_WRONLY | O_APPEND);
+      RegisterAppendCleanup(fd, 7);
+      if (write(fd, "half a li", 9) != 9) _exit(3);
+      if (write(ready[1], "r", 1) != 1) _exit(3);
+      for (;;) pause();
+    }
+    close(ready[1]);
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+    kill(pid, sig);
+    const int st = WaitStatus(pid);
+    EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == sig) << st;
+    EXPECT_EQ(dir.Read("data.txt"), kOld);
+    EXPECT_EQ(dir.Read("log.txt"), "line 1\n");
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"data.txt", "log.txt"}));
+  }
+}

@@ -119,6 +119,9 @@ int Run(int argc, char** argv) {
   // Past a file-size limit a write must fail and be reported, not end the
   // process halfway.
   std::signal(SIGXFSZ, SIG_IGN);
+  // Ended by Ctrl-C or a termination signal, the tool leaves no half-written
+  // temporary file behind.
+  kyn::CleanUpWritesOnSignals();
   CLI::App app{"kyn: the functions of kynbasepack from the shell"};
   app.require_subcommand(1);
   app.set_help_all_flag("--help-all", "Show the help of every subcommand");

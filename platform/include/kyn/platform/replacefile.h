@@ -4,32 +4,43 @@
 // same folder and puts it in place with one rename when Commit is called.
 // Until Commit succeeds, and whenever writing, syncing or renaming fails, the
 // target keeps its old content byte for byte; other readers see either the
-// old or the complete new file, never a part.
+// old or the complete new file, never a part. Two processes saving one file
+// at the same time each put a complete version in place; the later rename
+// wins.
 //
-// - The new file keeps the permission bits (and, where the process may set
-//   them, the owner and group) of the file it replaces. A new file gets the
-//   bits open() would give it (0666 less the umask).
+// - A regular file is never written in place. Only a name that leads to a
+//   device, a FIFO or a socket (/dev/null, /dev/full, a terminal, /dev/stdout
+//   on a pipe) is opened and written in place, and only after the opened
+//   handle itself shows that it is one; its failures are reported all the
+//   same.
+// - The temporary file is readable and writable by its owner alone while it
+//   is written. At Commit it gets the permission bits of the file it
+//   replaces (and, where the process may set them, the owner and group); a
+//   new file gets the bits open() would give it (0666 less the umask).
+//   SetMode chooses other bits.
 // - A target the process may not write is refused as open() would refuse it,
-//   even though the folder would allow the rename.
+//   even though the folder would allow the rename. A writable file in a folder
+//   that may not be written cannot be replaced either: the error names the
+//   folder.
 // - A symbolic link is followed to the file it names, through chains of
 //   links; that file is replaced and the link stays. A dangling link creates
-//   the file it names.
-// - A target that exists but is no regular file (a device such as /dev/null
-//   or /dev/full, a FIFO, a terminal) cannot be replaced by renaming; it is
-//   opened and written in place, and its failures are reported all the same.
-//   So is a link that leads to no file path (/dev/stdout on a pipe, or
-//   /proc/self/fd/N of a deleted file); such a regular file is truncated.
+//   the file it names. A loop of links is refused. A name whose links lead to
+//   a regular file that has no name to rename over (/proc/self/fd/N of a
+//   deleted file) is refused.
 // - Other hard links of the target keep the old content: the rename replaces
 //   the one name given.
-// - Destroyed without a successful Commit, the temporary file is removed. A
-//   process killed while writing leaves it beside the target, named "." plus
-//   the target's name plus a dot and ten letters and digits.
+// - Destroyed without a successful Commit, the temporary file is removed.
+//   After CleanUpWritesOnSignals, a process ended by SIGINT, SIGTERM, SIGHUP
+//   or SIGQUIT removes its unfinished temporary files too. A process killed
+//   outright (SIGKILL, a crash) leaves the temporary beside the target, named
+//   "." + the target's name + ".kyn-partial-" + eight letters and digits.
 //
 // Creating the temporary file raises EFCreateError; writing, syncing and
 // renaming raise EWriteError. The file name goes through ResolvePath.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -42,15 +53,27 @@ class TReplaceFile {
   // With ExactName the last component of the name is used as written, never
   // matched to an entry that differs only in letter case.
   explicit TReplaceFile(const String& FileName, bool ExactName = false);
+  // Replaces the entry Leaf (one name, as stored bytes) of the folder open as
+  // DirHandle, which the caller keeps; for walks that hold their folders
+  // open, so that the length of the path above does not matter. A symbolic
+  // link there is refused, never followed. DisplayName names the target in
+  // error messages.
+  TReplaceFile(int DirHandle, std::string_view Leaf, const String& DisplayName);
   ~TReplaceFile();
   TReplaceFile(const TReplaceFile&) = delete;
   TReplaceFile& operator=(const TReplaceFile&) = delete;
 
   // The open handle of the new content (read and write), -1 once closed.
   int Handle() const { return FHandle; }
-  // The path of the file that Commit replaces (links followed).
-  const std::string& TargetPath() const { return FTarget; }
   bool IsOpen() const { return FHandle >= 0; }
+  // True when the target is a device or FIFO written in place.
+  bool InPlace() const { return FTemp.empty() && FHandle >= 0; }
+  // True when a file was there to be replaced.
+  bool ReplacesExisting() const { return FExisted; }
+  // The permission bits (07777) the file gets at Commit. No effect on a
+  // target written in place.
+  uint32_t Mode() const { return FMode; }
+  void SetMode(uint32_t Mode) { FMode = Mode & 07777; }
 
   // Appends Count bytes at the handle's current offset, all or EWriteError.
   void Write(const void* Data, size_t Count);
@@ -62,13 +85,35 @@ class TReplaceFile {
   void Discard() noexcept;
 
  private:
+  void Open(int DirHandle, const std::string& Leaf, bool FollowLastLink);
+  bool TryInPlace(int DirHandle, const std::string& Leaf);
+  void CreateTemporary(int DirHandle, const std::string& Leaf);
   [[noreturn]] void Fail(const std::string& What);
-  std::string FTarget;  // the file to replace
-  std::string FTemp;    // the temporary file, empty when writing in place
+  std::string FName;      // the target as the caller named it, for messages
+  int FDir = -1;          // the folder of target and temporary (our own handle)
+  std::string FFolder;    // that folder, for messages
+  std::string FLeaf;      // the target's name in that folder
+  std::string FTemp;      // the temporary's name in that folder, empty in place
   int FHandle = -1;
+  int FCleanup = -1;      // slot in the signal clean-up table
+  uint32_t FMode = 0;
+  bool FExisted = false;
 };
 
 // Replaces the named file by Bytes through TReplaceFile.
 void ReplaceFileContents(const String& FileName, std::string_view Bytes);
+
+// Installs handlers for SIGINT, SIGTERM, SIGHUP and SIGQUIT (those not
+// ignored) that remove the temporary files of unfinished replacements and cut
+// unfinished appends back to their old length (see RegisterAppendCleanup),
+// then end the process by the same signal. For programs; call once at start.
+void CleanUpWritesOnSignals();
+
+// An append in progress on the open handle Handle, whose file was Length
+// bytes long before it: a signal handled by CleanUpWritesOnSignals cuts the
+// file back to that length. Returns a slot for ForgetAppendCleanup, or -1
+// when the table is full (the append then goes unguarded).
+int RegisterAppendCleanup(int Handle, int64_t Length);
+void ForgetAppendCleanup(int Slot);
 
 }  // namespace kyn
