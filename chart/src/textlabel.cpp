@@ -1,7 +1,13 @@
 #include "kyn/chart/textlabel.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
 #include "kyn/kynbase/numscan.h"
 #include "kyn/kynbase/xmlnames.h"
+#include "kyn/platform/numconv.h"
+#include "kyn/streams/xmlescape.h"
 #include "kyn/streams/xmltags.h"
 #include "kyn/stringl/numformat.h"
 #include "kyn/stringl/strings.h"
@@ -20,6 +26,8 @@ enum TTagIx : int32_t {
 };
 
 constexpr StringView kSignature = u"quarnelix";
+// Follows the identifier on the start line when the writer escaped the texts.
+constexpr StringView kEscapedMark = u" escaped=\"1\"";
 
 String IntStr(int64_t v) {
   const std::string s = std::to_string(v);
@@ -31,6 +39,66 @@ String HexColor(TColor c) { return IntToHexStr(c & 0xFFFFFF, 6); }
 String Flag(bool b) { return b ? u"1" : u"0"; }
 
 String Position(double v) { return strff(v, 12, -1); }
+
+// The value a reader takes from the 12-wide form of v.
+double PositionReadBack(double v) {
+  int32_t pos = 1;
+  return ScanFPNum(Position(v), true, 3, pos);
+}
+
+// True when the 12-wide form gives v back, sign of zero included.
+bool PositionIsExact(double v) {
+  const double r = PositionReadBack(v);
+  return r == v && std::signbit(r) == std::signbit(v);
+}
+
+// The shortest decimal text that reads back as exactly v.
+String ExactNumber(double v) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return String(buf, r.ptr);
+}
+
+// The attributes of the position element: x and y in the 12-wide form, then,
+// for each that this form does not give back, its exact value as xfull or
+// yfull.
+String PositionAttrs(double x, double y) {
+  String r = u"x=" + Position(x) + u" y=" + Position(y);
+  if (!PositionIsExact(x)) r += u" xfull=" + ExactNumber(x);
+  if (!PositionIsExact(y)) r += u" yfull=" + ExactNumber(y);
+  return r;
+}
+
+// Whether s[i] (with the low half of a surrogate pair, whose length goes to
+// n) can be written as it stands: not a character of the element's syntax,
+// held by the file's encoding, and, for a one-line text, no line end.
+bool StandsForItself(StringView s, size_t i, TTextEncoding enc, bool oneLine, size_t& n) {
+  const char16_t c = s[i];
+  n = 1;
+  if (c == u'&' || c == u'<' || c == u'>' || c == u'"') return false;
+  if (oneLine && (c == u'\r' || c == u'\n')) return false;
+  const bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF;
+  if (pair) n = 2;
+  if (enc == TTextEncoding::Utf8) return pair || c < 0xD800 || c > 0xDFFF;
+  return n == 1 && WideCharToAnsi(c) >= 0;
+}
+
+// s as the writer stores it: what cannot stand for itself becomes a
+// character reference. Escaped is set when anything was replaced.
+String Escaped(StringView s, TTextEncoding enc, bool oneLine, bool& escaped) {
+  String out;
+  out.reserve(s.size());
+  size_t n = 1;
+  for (size_t i = 0; i < s.size(); i += n) {
+    if (StandsForItself(s, i, enc, oneLine, n)) {
+      out.append(s.substr(i, n));
+    } else {
+      AppendXMLEscaped(out, s.substr(i, n));
+      escaped = true;
+    }
+  }
+  return out;
+}
 
 template <size_t N>
 String XmlNameOf(const std::array<XmlName, N>& Table, size_t Value) {
@@ -61,16 +129,31 @@ TFontStyles FontStyleFromText(StringView text) {
   return s;
 }
 
-// The header test: the lower-cased line starts a label element with the
-// signature and, for a non-empty identifier, carries that identifier.
-bool IsHeader(const String& line, const String& id) {
-  if (line.find(u"<custtextlbl") == String::npos || line.find(kSignature) == String::npos) return false;
-  if (id.empty()) return true;
-  const size_t p = line.find(u"id=\"");
-  if (p == String::npos) return false;
-  const size_t q = line.find(u'"', p + 4);
-  if (q == String::npos) return false;
-  return StripLTBlanks(StringView(line).substr(p + 4, q - p - 4)) == id;
+struct THeader {
+  bool Found = false;
+  bool Escaped = false;  // the texts of the element are escaped
+};
+
+// The header test: the line starts a label element with the signature (both
+// without regard to case) and, for a non-empty identifier, carries that
+// identifier. The identifier on the line is the text between the first
+// id=" and the next double quote, decoded when the line bears the mark, and
+// is compared with Id trimmed of blanks and folded to lower case.
+THeader ParseHeader(const String& line, const String& Id) {
+  THeader h;
+  const String lower = AsciiLowerCase(line);
+  if (lower.find(u"<custtextlbl") == String::npos || lower.find(kSignature) == String::npos) return h;
+  const size_t p = lower.find(u"id=\"");
+  const size_t q = p == String::npos ? String::npos : lower.find(u'"', p + 4);
+  h.Escaped = lower.find(kEscapedMark, q == String::npos ? 0 : q) != String::npos;
+  if (Id.empty()) {
+    h.Found = true;
+  } else if (q != String::npos) {
+    const StringView text = StringView(line).substr(p + 4, q - p - 4);
+    const String id = h.Escaped ? XMLUnescape(text) : String(text);
+    h.Found = StripLTBlanks(AsciiLowerCase(id)) == StripLTBlanks(AsciiLowerCase(Id));
+  }
+  return h;
 }
 
 struct TElement {
@@ -137,14 +220,44 @@ TElement ReadElement(TTextFile& f) {
   return e;
 }
 
-double AttrFP(const String& attrs, StringView name) {
+// A position: its exact value (the attribute Name + "full") when that is a
+// finite number that agrees with the 12-wide one, so that a hand edit of the
+// 12-wide value wins; otherwise the 12-wide value.
+double AttrPosition(const String& attrs, StringView name) {
   int32_t pos = 1;
-  return ScanFPNum(ScanForXMLAttrib(attrs, name), true, 3, pos);
+  const double value = ScanFPNum(ScanForXMLAttrib(attrs, name), true, 3, pos);
+  double exact = 0;
+  if (ParseDecimalNumber(ScanForXMLAttrib(attrs, String(name) + u"full"), exact) && std::isfinite(exact) &&
+      PositionReadBack(exact) == value)
+    return exact;
+  return value;
 }
 
-int32_t AttrInt(const String& attrs, StringView name) {
+// The number ScanDecimal reads from the attribute (blanks, a sign, digits),
+// but saturated at a magnitude far beyond 32 bits instead of wrapped, so that
+// a caller can tell a value out of its range.
+int64_t AttrInt(const String& attrs, StringView name) {
+  const String text = ScanForXMLAttrib(attrs, name);
+  constexpr int64_t kLimit = int64_t{1} << 40;
+  size_t i = 0;
+  while (i + 1 < text.size() && text[i] == u' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
+  int64_t v = 0;
+  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) v = std::min(v * 10 + (text[i] - u'0'), kLimit);
+  return negative ? -v : v;
+}
+
+int32_t ClampToInt32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+// The value of the first attribute named Name, into Value; false when there
+// is none (or a malformed pair comes before it), as ScanForXMLAttrib decides.
+bool FindAttr(StringView attrs, StringView name, String& value) {
   int32_t pos = 1;
-  return ScanDecimal(ScanForXMLAttrib(attrs, name), pos);
+  String n;
+  while (ScanXMLAttribPair(attrs, pos, n, value) == xacOk)
+    if (AsciiLowerCase(n) == AsciiLowerCase(name)) return true;
+  return false;
 }
 
 TColor AttrHex(const String& attrs, StringView name) {
@@ -172,8 +285,18 @@ void TCustomTextLabel::Changed() {
   if (FOnChange) FOnChange(this);
 }
 
-void TCustomTextLabel::SetTxtLblPosX(double v) { FPosX = v; Changed(); }
-void TCustomTextLabel::SetTxtLblPosY(double v) { FPosY = v; Changed(); }
+void TCustomTextLabel::SetTxtLblPosX(double v) {
+  if (!std::isfinite(v)) return;
+  FPosX = v;
+  Changed();
+}
+
+void TCustomTextLabel::SetTxtLblPosY(double v) {
+  if (!std::isfinite(v)) return;
+  FPosY = v;
+  Changed();
+}
+
 void TCustomTextLabel::SetTxtLblShadowDx(int32_t v) { FXShadow = v; Changed(); }
 void TCustomTextLabel::SetTxtLblShadowDy(int32_t v) { FYShadow = v; Changed(); }
 void TCustomTextLabel::SetTxtLblColorShadow(TColor v) { FColorShadow = v; Changed(); }
@@ -237,12 +360,18 @@ void TCustomTextLabel::WriteToOpenXMLFile(TTextFile& OutFile, bool CreateHeader,
                                           int32_t Indent) {
   const String I(static_cast<size_t>(std::clamp(Indent, 1, 255)), u' ');
   const String J = I + u"  ";
+  const TTextEncoding enc = OutFile.Encoding();
+  bool escaped = false;
+  const String id = Escaped(DataID, enc, true, escaped);
+  const String caption = Escaped(FCaption, enc, false, escaped);
+  const String fontName = Escaped(FFont->Name(), enc, false, escaped);
   if (CreateHeader) OutFile.WriteLn(I + u"<?xml version=\"1.0\"?>");
   OutFile.WriteLn();
   OutFile.WriteLn(I + u"<!-- TCustomTextLabel / Kyn Component Suite -->");
-  OutFile.WriteLn(I + u"<custtextlbl sig=\"Quarnelix\" vers=\"1.0\" id=\"" + DataID + u"\">");
-  OutFile.WriteLn(J + u"<posxy x=" + Position(FPosX) + u" y=" + Position(FPosY) + u" />");
-  OutFile.WriteLn(J + u"<caption>" + FCaption + u"</caption>");
+  OutFile.WriteLn(I + u"<custtextlbl sig=\"Quarnelix\" vers=\"1.0\" id=\"" + id + u"\"" +
+                  (escaped ? String(kEscapedMark) : String()) + u">");
+  OutFile.WriteLn(J + u"<posxy " + PositionAttrs(FPosX, FPosY) + u" />");
+  OutFile.WriteLn(J + u"<caption>" + caption + u"</caption>");
   OutFile.WriteLn(J + u"<colors brd=$" + HexColor(FColorBrd) + u" bg=$" + HexColor(FColorBkg) + u" shdw=$" +
                   HexColor(FColorShadow) + u" />");
   OutFile.WriteLn(J + u"<shadowofs dx=" + IntStr(FXShadow) + u" dy=" + IntStr(FYShadow) + u" />");
@@ -252,18 +381,18 @@ void TCustomTextLabel::WriteToOpenXMLFile(TTextFile& OutFile, bool CreateHeader,
   OutFile.WriteLn(J + u"<alignment horiz=" + XmlNameOf(xmlAlignment, FAlignment) + u" vert=" +
                   XmlNameOf(xmlVerticalAlignment, FVertAlign) + u" />");
   OutFile.WriteLn(J + u"<attachmode val=" + XmlNameOf(xmlTxtLblAttachMode, FAttachDat) + u" />");
-  OutFile.WriteLn(J + u"<font name=\"" + FFont->Name() + u"\" size=" + IntStr(FFont->Size()) + u" color=$" +
+  OutFile.WriteLn(J + u"<font name=\"" + fontName + u"\" size=" + IntStr(FFont->Size()) + u" color=$" +
                   HexColor(FFont->Color()) + u" style=\"" + FontStyleText(FFont->Style()) + u"\" />");
   OutFile.WriteLn(J + u"<style val=" + XmlNameOf(xmlTxtLblMode, FMode) + u" />");
   OutFile.WriteLn(I + u"</custtextlbl>");
 }
 
 bool TCustomTextLabel::ReadFromOpenXMLFile(TTextFile& InFile, const String& DataID) {
-  const String id = AsciiLowerCase(DataID);
-  bool found = false;
-  do found = IsHeader(AsciiLowerCase(InFile.ReadLn()), id);
-  while (!found && !InFile.Eof());
-  if (!found) return false;
+  THeader header;
+  do header = ParseHeader(InFile.ReadLn(), DataID);
+  while (!header.Found && !InFile.Eof());
+  if (!header.Found) return false;
+  const auto text = [&header](const String& t) { return header.Escaped ? XMLUnescape(t) : t; };
 
   for (;;) {
     if (InFile.Eof()) return false;
@@ -271,8 +400,8 @@ bool TCustomTextLabel::ReadFromOpenXMLFile(TTextFile& InFile, const String& Data
     const String& a = e.Attributes;
     switch (e.Index) {
       case tixPosXY:
-        FPosX = AttrFP(a, u"x");
-        FPosY = AttrFP(a, u"y");
+        FPosX = AttrPosition(a, u"x");
+        FPosY = AttrPosition(a, u"y");
         break;
       case tixColors:
         FColorBrd = AttrHex(a, u"brd");
@@ -280,10 +409,14 @@ bool TCustomTextLabel::ReadFromOpenXMLFile(TTextFile& InFile, const String& Data
         FColorShadow = AttrHex(a, u"shdw");
         break;
       case tixShadowOfs:
-        FXShadow = AttrInt(a, u"dx");
-        FYShadow = AttrInt(a, u"dy");
+        FXShadow = ClampToInt32(AttrInt(a, u"dx"));
+        FYShadow = ClampToInt32(AttrInt(a, u"dy"));
         break;
-      case tixLayer: FLayer = AttrInt(a, u"val"); break;
+      case tixLayer: {
+        const int64_t layer = AttrInt(a, u"val");
+        if (layer >= 1 && layer <= 16) FLayer = static_cast<int32_t>(layer);
+        break;
+      }
       case tixTransparent: FTransPar = AttrInt(a, u"val") == 1; break;
       case tixVisible: FVisible = AttrInt(a, u"val") == 1; break;
       case tixAlignment:
@@ -293,15 +426,16 @@ bool TCustomTextLabel::ReadFromOpenXMLFile(TTextFile& InFile, const String& Data
       case tixAttachMode: AttrEnum(a, u"val", xmlTxtLblAttachMode, FAttachDat); break;
       case tixStyle: AttrEnum(a, u"val", xmlTxtLblMode, FMode); break;
       case tixFont: {
-        // Each setting present in the element replaces the font's own.
-        const String name = ScanForXMLAttrib(a, u"name");
-        if (!name.empty()) FFont->SetName(name);
-        if (!ScanForXMLAttrib(a, u"size").empty()) FFont->SetSize(AttrInt(a, u"size"));
+        // Each setting present in the element replaces the font's own; an
+        // empty size or colour counts as absent, an empty name does not.
+        String name;
+        if (FindAttr(a, u"name", name)) FFont->SetName(text(name));
+        if (!ScanForXMLAttrib(a, u"size").empty()) FFont->SetSize(ClampToInt32(AttrInt(a, u"size")));
         if (!ScanForXMLAttrib(a, u"color").empty()) FFont->SetColor(AttrHex(a, u"color"));
         FFont->SetStyle(FontStyleFromText(ScanForXMLAttrib(a, u"style")));
         break;
       }
-      case tixCaption: FCaption = e.Content; break;
+      case tixCaption: FCaption = text(e.Content); break;
       case tixEnd: Changed(); return true;
       default: break;
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "kyn/chart/crosshair.h"
@@ -131,6 +132,15 @@ TEST(TCustomTextLabel, StartValuesAndSetterRules) {
   EXPECT_EQ(k.n, 1);
   l.SetTxtLblVisible(true);  // the same value notifies too
   l.SetTxtLblPosX(100.0);
+  EXPECT_EQ(k.n, 3);
+
+  // A position that is no finite number is refused like a layer out of range.
+  for (double bad : {NAN, -NAN, INFINITY, -INFINITY}) {
+    l.SetTxtLblPosX(bad);
+    l.SetTxtLblPosY(bad);
+  }
+  EXPECT_EQ(l.PosX(), 100.0);
+  EXPECT_EQ(l.PosY(), 10.0);
   EXPECT_EQ(k.n, 3);
 
   l.SetTxtLblCaption(u"a\tb\rc\nd\x01\x1F" u"e ~");
