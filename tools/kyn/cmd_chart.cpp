@@ -4,7 +4,9 @@
 //   kyn marks --png FILE [--zoom N] [--pdf FILE]   the mark gallery
 //   kyn frames --png FILE [--zoom N]               every frame style
 //   kyn label write [options] [--out FILE]         a text label's XML element
-//   kyn label read FILE [--id ID]                  a label's fields
+//   kyn label read FILE [--id ID]                  a label's fields (positions exactly)
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,7 +22,6 @@
 #include "kyn/chart.h"
 #include "kyn/kynbase/xmlnames.h"
 #include "kyn/platform/graphics/printer.h"
-#include "kyn/stringl/numformat.h"
 
 namespace {
 
@@ -165,6 +166,7 @@ struct LabelOptions {
 
 void LabelWrite(const LabelOptions& o) {
   kyn::TCustomTextLabel l;
+  if (!std::isfinite(o.x) || !std::isfinite(o.y)) throw UsageError("--x and --y must be finite numbers");
   l.SetTxtLblPosX(o.x);
   l.SetTxtLblPosY(o.y);
   if (o.layer < 1 || o.layer > 16) throw UsageError("--layer must be 1..16");
@@ -219,6 +221,13 @@ std::string Hex6(kyn::TColor c) {
   return buf;
 }
 
+// The shortest decimal text that reads back as exactly v.
+std::string Exact(double v) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
 template <size_t N>
 std::string NameOf(const std::array<kyn::XmlName, N>& table, size_t v) {
   return v < N ? U8(kyn::String(table[v])) : "?";
@@ -249,8 +258,8 @@ int LabelRead(const std::string& file, const std::string& id) {
   std::string style;
   for (size_t i = 0; i < kyn::xmlFontStyle.size(); ++i)
     if (l.Font().Style() & (1u << i)) style += (style.empty() ? "" : " ") + U8(kyn::String(kyn::xmlFontStyle[i]));
-  std::cout << "x           " << U8(kyn::strff(l.PosX(), 12, -1)) << '\n'
-            << "y           " << U8(kyn::strff(l.PosY(), 12, -1)) << '\n'
+  std::cout << "x           " << Exact(l.PosX()) << '\n'
+            << "y           " << Exact(l.PosY()) << '\n'
             << "caption     " << U8(l.Caption()) << '\n'
             << "layer       " << l.Layer() << '\n'
             << "shadow      " << l.ShadowDx() << ' ' << l.ShadowDy() << " $" << Hex6(l.ColorShadow()) << '\n'
@@ -277,8 +286,8 @@ void AddLabel(CLI::App& app) {
   w->add_option("--id", o->id, "Identifier of the label")->capture_default_str();
   w->add_option("--indent", o->indent, "Blanks before each line (1..255)")->capture_default_str();
   w->add_option("--caption", o->caption, "Caption (control characters but line feeds become blanks)");
-  w->add_option("--x", o->x, "x position")->capture_default_str();
-  w->add_option("--y", o->y, "y position")->capture_default_str();
+  w->add_option("--x", o->x, "x position (a finite number, kept exactly)")->capture_default_str();
+  w->add_option("--y", o->y, "y position (a finite number, kept exactly)")->capture_default_str();
   w->add_option("--layer", o->layer, "Layer 1..16")->capture_default_str();
   w->add_option("--shadow-dx", o->dx, "Shadow offset in x")->capture_default_str();
   w->add_option("--shadow-dy", o->dy, "Shadow offset in y")->capture_default_str();

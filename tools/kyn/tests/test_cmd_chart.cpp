@@ -80,7 +80,7 @@ TEST(KynLabel, WriteThenReadBack) {
   EXPECT_NE(w.out.find(" <custtextlbl sig=\"Quarnelix\" vers=\"1.0\" id=\"Peak\">\r\n"), std::string::npos);
   const auto r = RunKyn({"label", "read", "-", "--id", "PEAK"}, w.out);
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("x           -2.500E+0000\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("x           -2.5\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("caption     top value\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("layer       3\n"), std::string::npos);
   EXPECT_NE(r.out.find("background $FFFF00"), std::string::npos);
@@ -103,6 +103,28 @@ TEST(KynLabel, WriteThenReadBack) {
   EXPECT_EQ(RunKyn({"label", "write", "--bg", "xyz"}).status, 2);
   EXPECT_EQ(RunKyn({"label", "write", "--layer", "17"}).status, 2);
   EXPECT_EQ(RunKyn({"label"}).status, 2);
+}
+
+// Characters of the XML syntax in caption and identifier, and a position the
+// 12-wide form cannot hold, come through write and read unchanged; positions
+// that are no finite number are refused.
+TEST(KynLabel, RoundTripLosesNothing) {
+  const auto w = RunKyn({"label", "write", "--caption", "a<b>&\"c", "--id", "a\"b", "--x", "123456.789012",
+                         "--y", "-1e-300", "--font", "Sans & \"Serif\""});
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_NE(w.out.find(" x= 1.235E+0005 y=-1.000E-0300 "), std::string::npos) << w.out;
+  const auto r = RunKyn({"label", "read", "-", "--id", "A\"B"}, w.out);
+  ASSERT_EQ(r.status, 0) << r.err << w.out;
+  EXPECT_NE(r.out.find("x           123456.789012\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("y           -1e-300\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("caption     a<b>&\"c\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("font        \"Sans & \"Serif\"\" 8 "), std::string::npos) << r.out;
+  for (const char* bad : {"nan", "inf", "-inf", "1e999"}) {
+    const auto n = RunKyn({"label", "write", "--x", bad});
+    EXPECT_EQ(n.status, 2) << bad << ": " << n.out;
+    EXPECT_TRUE(n.out.empty()) << bad;
+    EXPECT_EQ(RunKyn({"label", "write", "--y", bad}).status, 2) << bad;
+  }
 }
 
 }  // namespace
