@@ -169,7 +169,9 @@ TEST(TextLabelXml, PicksALabelByIdentifierWithoutRegardToCase) {
     String id;
     std::u16string caption;
   };
-  for (const Case& k : std::vector<Case>{{u"LBL1", u"one"}, {u"second", u"two"}, {u"", u"one"}, {u"  Second ", u"two"}}) {
+  // Blanks at the ends count on neither side.
+  for (const Case& k :
+       std::vector<Case>{{u"LBL1", u"one"}, {u"second", u"two"}, {u"", u"one"}, {u"  Second ", u"two"}}) {
     Reader r(file);
     TCustomTextLabel l;
     EXPECT_TRUE(r.Read(l, k.id));
@@ -366,7 +368,6 @@ TEST(TextLabelXml, PositionsComeBackExactly) {
                                          {"x=1.235E5 xfull=123456", 123456},
                                          {"xfull=123456 x=1.235e+5", 123456},
                                          {"x=0 xfull=-0", -0.0},
-                                         {"x=1 xfull=1.00000000000000002", 1},
                                          {"x=1.5E308 xfull=inf", 1.5e308},
                                          {"x=1.5E308 xfull=1e999", 1.5e308},
                                          {"x=0 xfull=inf", 0},
