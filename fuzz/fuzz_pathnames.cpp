@@ -1,6 +1,11 @@
 // File-name text of the path layer: stored names round-trip through UTF-16,
-// the wildcard matcher agrees with a plain recursive model, and a mask splits
-// into a folder part and a last component without separators.
+// the wildcard matcher agrees with a plain recursive model, a name on a drive
+// never resolves outside the drive's folder, and a mask splits into a folder
+// part and a last component without separators.
+#include <algorithm>
+#include <string>
+#include <string_view>
+
 #include "fuzz_helpers.h"
 #include "kyn/platform/path.h"
 
@@ -26,6 +31,31 @@ kyn::String Small(const std::string& b) {
   return s;
 }
 
+// A name of dots, separators, colons and letters, so that "." and ".."
+// components are common.
+kyn::String Dotty(const std::string& b) {
+  static const char16_t chars[] = u"..\\/a:A";
+  kyn::String s;
+  for (unsigned char c : b) s += chars[c % 7];
+  return s;
+}
+
+// Components of a POSIX path after its first `skip` characters.
+bool HasDotComponent(const std::string& path, size_t skip) {
+  size_t i = skip;
+  while (i <= path.size()) {
+    const size_t j = std::min(path.find('/', i), path.size());
+    const std::string_view comp(path.data() + i, j - i);
+    if (comp == "." || comp == "..") return true;
+    i = j + 1;
+  }
+  return false;
+}
+
+// The folder of drive Z: it need not exist for names to resolve.
+const std::string kDrive = "/nonexistent-kyn-fuzz-drive";
+const bool kMapped = (kyn::MapDrive(u'Z', kyn::Utf8ToString(kDrive)), true);
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -40,6 +70,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const kyn::String text = kyn::FileNameFromBytes(bytes);
   Check(kyn::FileNameToBytes(text) == bytes);
   Check(kyn::FileNameFromBytes(kyn::FileNameToBytes(text)) == text);
+
+  // No name on a drive resolves outside the drive's folder, and neither the
+  // path nor the stored name keeps a "." or ".." component.
+  const kyn::String onDrive = u"Z:" + Dotty(bytes.substr(0, 64));
+  const std::string posix = kyn::ResolvePath(onDrive);
+  Check(kMapped && posix.compare(0, kDrive.size(), kDrive) == 0);
+  Check(posix.size() == kDrive.size() || posix[kDrive.size()] == '/');
+  Check(!HasDotComponent(posix, kDrive.size() + 1));
+  const std::string stored = kyn::StringToUtf8(kyn::StoredCasePath(onDrive));
+  std::string slashed = stored;
+  std::replace(slashed.begin(), slashed.end(), '\\', '/');
+  Check(slashed.compare(0, 2, "Z:") == 0 && !HasDotComponent(slashed, 2));
 
   const kyn::String mask = in.rest16();
   const size_t folder = kyn::FolderPartLength(mask);

@@ -95,6 +95,45 @@ std::string FindCaseless(const std::string& dir, std::string_view name) {
   return best;
 }
 
+// A name taken apart, with "." and ".." resolved in its text.
+struct Parsed {
+  StringView root;  // drive prefix and leading separators as written; "" when relative
+  struct Piece {
+    StringView sep;  // the separators written before the component
+    StringView comp;
+  };
+  std::vector<Piece> pieces;
+  StringView trail;  // the separators written after the last component
+};
+
+Parsed Parse(StringView Name) {
+  Parsed p;
+  size_t pos = DrivePrefixLength(Name);
+  while (pos < Name.size() && IsPathDelimiter(Name[pos])) ++pos;
+  p.root = Name.substr(0, pos);
+  while (pos < Name.size()) {
+    const size_t sepAt = pos;
+    while (pos < Name.size() && IsPathDelimiter(Name[pos])) ++pos;
+    const StringView sep = Name.substr(sepAt, pos - sepAt);
+    if (pos == Name.size()) {
+      p.trail = sep;
+      break;
+    }
+    size_t end = pos;
+    while (end < Name.size() && !IsPathDelimiter(Name[end])) ++end;
+    const StringView comp = Name.substr(pos, end - pos);
+    pos = end;
+    if (comp == u".") continue;
+    if (comp == u"..") {
+      if (!p.pieces.empty() && p.pieces.back().comp != u"..") p.pieces.pop_back();
+      else if (p.root.empty()) p.pieces.push_back({sep, comp});  // above the working folder
+      continue;                                                  // at a root: stays there
+    }
+    p.pieces.push_back({sep, comp});
+  }
+  return p;
+}
+
 struct Walked {
   std::string posix;
   String stored;
@@ -103,35 +142,28 @@ struct Walked {
 // Resolves every component of Name; `literalLast` leaves the last one as
 // written. `stored` receives the name with the components spelled as found.
 Walked Walk(StringView Name, bool literalLast) {
-  Walked w;
   // The system would end the name at a code 0 and so name another file.
   if (Name.find(u'\0') != StringView::npos) return {std::string(), String(Name)};
-  size_t pos = DrivePrefixLength(Name);
-  if (pos) {
-    w.posix = DriveFolderBytes(Name[0]);
+  if (Name.empty()) return {};
+  const Parsed p = Parse(Name);
+  Walked w;
+  if (DrivePrefixLength(p.root)) {
+    w.posix = DriveFolderBytes(p.root[0]);
     if (w.posix.empty()) return {std::string(), String(Name)};
-    w.stored = String(1, AsciiUpper(Name[0])) + u":";
-  } else if (!Name.empty() && IsPathDelimiter(Name[0])) {
+    w.stored = String(1, AsciiUpper(p.root[0])) + String(p.root.substr(1));
+  } else if (!p.root.empty()) {
     w.posix = "/";
+    w.stored = String(p.root);
   }
   bool missing = false;  // a component matched nothing: the rest is literal
-  size_t lastEnd = Name.size();
-  while (lastEnd > pos && IsPathDelimiter(Name[lastEnd - 1])) --lastEnd;
-  while (pos < Name.size()) {
-    if (IsPathDelimiter(Name[pos])) {
-      w.stored += Name[pos++];
-      continue;
-    }
-    size_t end = pos;
-    while (end < Name.size() && !IsPathDelimiter(Name[end])) ++end;
-    const StringView comp = Name.substr(pos, end - pos);
+  for (size_t i = 0; i < p.pieces.size(); ++i) {
+    const StringView comp = p.pieces[i].comp;
     const std::string bytes = FileNameToBytes(comp);
-    const bool last = end == lastEnd;
     std::string next = Join(w.posix, bytes);
     String spelled(comp);
     struct stat st;
-    if (!missing && !(last && literalLast) && comp != u"." && comp != u".." &&
-        ::lstat(next.c_str(), &st) != 0) {
+    const bool last = i + 1 == p.pieces.size();
+    if (!missing && !(last && literalLast) && comp != u".." && ::lstat(next.c_str(), &st) != 0) {
       if (errno == ENOENT) {
         const std::string found = FindCaseless(w.posix, bytes);
         if (found.empty()) {
@@ -145,12 +177,19 @@ Walked Walk(StringView Name, bool literalLast) {
       }
     }
     w.posix = std::move(next);
+    if (i > 0) w.stored += p.pieces[i].sep;
     w.stored += spelled;
-    pos = end;
+  }
+  if (p.root.empty() && p.pieces.empty()) {
+    // A relative name that comes back to where it started: the working folder.
+    w.posix = ".";
+    w.stored = u".";
   }
   // A trailing separator asks for a directory; keep it.
-  if (!Name.empty() && IsPathDelimiter(Name.back()) && !w.posix.empty() && w.posix.back() != '/')
-    w.posix += '/';
+  if (IsPathDelimiter(Name.back())) {
+    if (w.posix.back() != '/') w.posix += '/';
+    if (!IsPathDelimiter(w.stored.back())) w.stored += p.trail;
+  }
   return w;
 }
 

@@ -68,6 +68,63 @@ TEST_F(PathLayer, ResolvesSeparatorsDrivesAndCase) {
   EXPECT_EQ(StoredCasePath(u"q:\\DATA/sub\\\\missing\\file.txt"), u"Q:\\Data/Sub\\\\missing\\file.txt");
 }
 
+// "." and ".." are resolved in the name before the drive is mapped, and never
+// climb above a root: a drive's folder for a drive name, "/" for a POSIX
+// absolute name. Relative names keep the ".." that climb above the working
+// folder.
+TEST_F(PathLayer, DotsResolveInTheNameAndStopAtTheRoot) {
+  Put("drive/Data/Sub/File.txt");
+  Put("beside/x.txt");
+  MapDrive(u'M', Utf8ToString(root_ + "/drive"));
+  struct Case {
+    String name;
+    std::string posix;  // "@" stands for the folder of drive M
+    String stored;
+  };
+  const Case cases[] = {
+      {u"M:\\..\\", "@/", u"M:\\"},
+      {u"M:\\..", "@", u"M:\\"},
+      {u"m:..", "@", u"M:"},
+      {u"M:..\\..\\beside\\x.txt", "@/beside/x.txt", u"M:beside\\x.txt"},
+      {u"M:\\..\\..\\.\\beside", "@/beside", u"M:\\beside"},
+      {u"M:\\data\\..\\..\\..\\beside\\", "@/beside/", u"M:\\beside\\"},
+      {u"M:\\DATA\\.\\sub\\..\\SUB\\file.txt", "@/Data/Sub/File.txt", u"M:\\Data\\Sub\\File.txt"},
+      {u"m:/data//./sub\\\\\\file.TXT", "@/Data/Sub/File.txt", u"M:/Data/Sub\\\\\\File.txt"},
+      {u"M:\\data\\sub\\..", "@/Data", u"M:\\Data"},
+      // A missing component that ".." takes away leaves the rest to be found.
+      {u"M:\\nope\\..\\DATA", "@/Data", u"M:\\Data"},
+      {u"M:\\nope\\..\\nope2\\DATA", "@/nope2/DATA", u"M:\\nope2\\DATA"},
+      {u"C:\\..\\..\\tmp", "/tmp", u"C:\\tmp"},
+      {u"/../../tmp/./", "/tmp/", u"/tmp/"},
+      {u"\\\\..\\tmp", "/tmp", u"\\\\tmp"},
+      {u"//", "/", u"//"},
+      {u"/..", "/", u"/"},
+      // Relative names, from the working folder drive/Data.
+      {u"sub/../SUB/file.txt", "Sub/File.txt", u"Sub/File.txt"},
+      {u"./sub", "Sub", u"Sub"},
+      {u"sub/..", ".", u"."},
+      {u"sub\\..\\", "./", u".\\"},
+      {u".", ".", u"."},
+      {u"..", "..", u".."},
+      {u"sub/../../x", "../x", u"../x"},
+      {u"..\\..\\beside\\.\\x.txt", "../../beside/x.txt", u"..\\..\\beside\\x.txt"},
+      {u"../a/../../y/", "../../y/", u"../../y/"},
+  };
+  const fs::path cwd = fs::current_path();
+  fs::current_path(root_ + "/drive/Data");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.name));
+    std::string posix = c.posix;
+    if (posix[0] == '@') posix = root_ + "/drive" + posix.substr(1);
+    EXPECT_EQ(ResolvePath(c.name), posix);
+    EXPECT_EQ(StoredCasePath(c.name), c.stored);
+  }
+  EXPECT_EQ(ResolvePath(Utf8ToString(root_ + "/drive/data/../../beside/X.TXT")), root_ + "/beside/x.txt");
+  EXPECT_EQ(ResolveParentPath(u"M:\\..\\data\\..\\NEW"), root_ + "/drive/NEW");
+  fs::current_path(cwd);
+  MapDrive(u'M', u"");
+}
+
 TEST_F(PathLayer, CaseTiesGoToTheFirstStoredName) {
   for (const char* n : {"ab", "Ab", "AB"}) Put(std::string("t/") + n);
   EXPECT_EQ(ResolvePath(u"Q:\\t\\aB"), root_ + "/t/AB");

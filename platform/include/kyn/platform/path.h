@@ -12,6 +12,18 @@
 //   drive is always taken from the drive's folder ("C:x" is "C:\x"). A name
 //   on an unmapped drive resolves to the empty path, which names nothing; so
 //   does a name holding the character code 0.
+// - "." and ".." are resolved in the name as written, before its drive is
+//   mapped and before anything is looked up: "." is dropped, and ".." drops
+//   the component before it. At a root ".." stays at the root, as on
+//   Windows: at the root of a drive ("C:\..\x" is "C:\x", so a name on a
+//   drive never leaves the drive's folder) and at "/" for a POSIX absolute
+//   name ("/a/../../b" is "/b"). A relative name has no root to stop at: the
+//   ".." left at its start name the parents of the working folder
+//   ("a/../../b" is "../b"), and a relative name that comes back to where it
+//   started ("a/..") is "." (the working folder).
+//   The resolution is lexical, as on Windows, not the system's: when a
+//   component is a symbolic link, "link/.." is the folder that holds the
+//   link, not the parent of the link's target.
 // - Each component is used as written when an entry of that exact name
 //   exists. Otherwise the folder is searched for an entry whose name differs
 //   only in the case of the letters A-Z; when several do, the one whose
@@ -37,9 +49,9 @@ std::string ResolvePath(const String& FileName);
 std::string ResolveParentPath(const String& FileName);
 // ResolvePath as a string: the POSIX path of any accepted name.
 String NativePath(const String& FileName);
-// The name with every component that exists spelled as stored on disk; the
-// separators, the drive prefix (letter in upper case) and components that
-// match nothing stay as written.
+// The name with "." and ".." resolved (see above) and every component that
+// exists spelled as stored on disk; the separators, the drive prefix (letter
+// in upper case) and components that match nothing stay as written.
 String StoredCasePath(const String& FileName);
 
 // Drive letters (A-Z, either case). Folder "" removes the letter. The folder
