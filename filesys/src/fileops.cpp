@@ -7,6 +7,7 @@
 
 #include "kyn/platform/filesystem.h"
 #include "kyn/platform/path.h"
+#include "kyn/platform/storedname.h"
 
 namespace kyn {
 
@@ -205,9 +206,33 @@ void CopyFileTree(const String& Source, const String& Dest, bool CopyAttr,
 String CurrentTreeCopyTarget() { return gTree.target; }
 int32_t TreeCopyFailures() { return gTree.filesFailed; }
 
+namespace {
+
+// True when the last element of the name, separators after it aside, is "."
+// or "..".
+bool EndsInDotName(StringView Dir) {
+  size_t end = Dir.size();
+  while (end > DrivePrefixLength(Dir) && IsPathDelimiter(Dir[end - 1])) --end;
+  const StringView name = Dir.substr(0, end).substr(FolderPartLength(Dir.substr(0, end)));
+  return name == u"." || name == u"..";
+}
+
+}  // namespace
+
+TDelTreeRefusal DelDirTreeRefusal(const String& Dir) {
+  if (Dir.empty()) return TDelTreeRefusal::dtrNone;
+  if (EndsInDotName(Dir)) return TDelTreeRefusal::dtrDotName;
+  if (IsSystemRoot(Dir)) return TDelTreeRefusal::dtrSystemRoot;
+  if (!IsSymLink(Dir)) {
+    const String cwd = WorkingDirectory();
+    if (!cwd.empty() && PathIsInside(cwd, Dir)) return TDelTreeRefusal::dtrWorkingFolder;
+  }
+  return TDelTreeRefusal::dtrNone;
+}
+
 String DelDirTree(const String& Dir) {
   if (Dir.empty()) return {};
-  if (IsSystemRoot(Dir)) return Dir;
+  if (DelDirTreeRefusal(Dir) != TDelTreeRefusal::dtrNone) return Dir;
   if (IsSymLink(Dir)) return EraseFile(Dir) ? String() : Dir;
   const String dir = WithTrailingDelimiter(Dir);
   String result;

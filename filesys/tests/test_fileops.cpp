@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -228,6 +230,134 @@ TEST_F(FileOps, DelDirTreeRefusesTheRoot) {
     EXPECT_EQ(DelDirTree(root), root);
   }
   EXPECT_TRUE(fs::exists("/tmp"));
+}
+
+// The last element "." or ".." (also with separators after it, on a drive)
+// names a folder the caller stands in or above: nothing is deleted, as for the
+// root. So is a folder that holds the working folder, reached in any way.
+TEST_F(FileOps, DelDirTreeRefusesDotNamesAndTheWorkingFolder) {
+  const auto layOut = [&] {
+    Put("a/b/work/file", "w");
+    Put("a/sibling/file", "s");
+  };
+  layOut();
+  fs::create_directory_symlink(P("a"), P("alias"));
+  MapDrive(u'M', Utf8ToString(P("a/b/work")));
+  const fs::path cwd = fs::current_path();
+  fs::current_path(P("a/b/work"));
+  for (const char16_t* name : {u".", u"..", u"./", u"..\\", u".\\\\", u"../.", u"work/..", u"work\\..\\", u"M:.",
+                               u"M:..", u"M:\\..\\", u"m:/./", u"../b/.."}) {
+    SCOPED_TRACE(StringToUtf8(name));
+    EXPECT_EQ(DelDirTreeRefusal(name), TDelTreeRefusal::dtrDotName);
+    EXPECT_EQ(DelDirTree(name), name);
+    EXPECT_EQ(Slurp("a/b/work/file"), "w");
+    layOut();  // before the mend, one case deletes what the next one needs
+  }
+  for (const String& name : {N("a"), N("A/B"), N("a/b/work"), N("alias/b"), String(u"M:\\"), String(u"../../../a")}) {
+    SCOPED_TRACE(StringToUtf8(name));
+    EXPECT_EQ(DelDirTreeRefusal(name), TDelTreeRefusal::dtrWorkingFolder);
+    EXPECT_EQ(DelDirTree(name), name);
+    EXPECT_EQ(Slurp("a/b/work/file"), "w");
+    layOut();
+  }
+  EXPECT_EQ(DelDirTreeRefusal(u"/tmp/.."), TDelTreeRefusal::dtrDotName);
+  EXPECT_EQ(DelDirTreeRefusal(u"C:\\"), TDelTreeRefusal::dtrSystemRoot);
+  // A sibling goes; a link to a folder above the working folder goes as a link.
+  EXPECT_EQ(DelDirTreeRefusal(u"../../sibling"), TDelTreeRefusal::dtrNone);
+  EXPECT_EQ(DelDirTree(u"../../sibling"), u"");
+  EXPECT_EQ(DelDirTree(N("alias")), u"");
+  fs::current_path(cwd);
+  MapDrive(u'M', u"");
+  EXPECT_FALSE(Exists("a/sibling"));
+  EXPECT_FALSE(Exists("alias"));
+  EXPECT_EQ(Slurp("a/b/work/file"), "w");
+}
+
+// With M: mapped to root/drive, no name on M: reaches root/neighbour or
+// root/x.txt through "..": every function resolves ".." at the drive's root.
+TEST_F(FileOps, NamesOnADriveStayInsideItsFolder) {
+  const auto join = [](const TStringList& list) {
+    std::string r;
+    for (const std::string& s : Lines(list)) r += s + "|";
+    return r;
+  };
+  struct Case {
+    const char* what;
+    std::function<std::string()> op;
+    std::string result;
+  };
+  const Case cases[] = {
+      {"GetFileSize", [] { return std::to_string(GetFileSize(u"M:\\..\\x.txt")); }, "6"},
+      {"GetFileSize beside", [] { return std::to_string(GetFileSize(u"M:\\..\\neighbour\\n.txt")); }, "-1"},
+      {"DelDirTree beside", [] { return StringToUtf8(DelDirTree(u"M:\\..\\neighbour")); }, "M:\\neighbour\\"},
+      {"DelDirTree ..", [] { return StringToUtf8(DelDirTree(u"M:\\..\\")); }, "M:\\..\\"},
+      {"DelDirTree inside",
+       [&] {
+         const std::string failed = StringToUtf8(DelDirTree(u"M:\\..\\sub"));
+         return failed + (Exists("drive/sub") ? "kept" : "gone");
+       },
+       "gone"},
+      {"DeleteFiles", [] { return std::to_string(DeleteFiles(u"M:\\..\\*.txt")); }, "1"},
+      {"MoveToRecycleBin", [] { return std::to_string(MoveToRecycleBin(u"M:/../*.TXT")); }, "1"},
+      {"SetAllFilenameCase",
+       [&] {
+         SetAllFilenameCase(u"M:\\..\\*.*", true);
+         return Slurp("drive/SUB/DEEP.TXT");
+       },
+       "deep"},
+      {"ScanFilesToStrList",
+       [&] {
+         TStringList list;
+         ScanFilesToStrList(u"m:\\..\\*.txt", true, &list);
+         return join(list);
+       },
+       "M:\\x.txt|M:\\sub\\deep.txt|"},
+      {"CountFiles", [] { return std::to_string(CountFiles(u"M:\\..\\*.*", true)); }, "2"},
+      {"FileDetect beside", [] { return StringToUtf8(FileDetect(u"M:\\..\\n.txt")); }, ""},
+      {"FileDetect", [] { return StringToUtf8(FileDetect(u"M:\\..\\DEEP.TXT")); }, "M:\\sub\\deep.txt"},
+      {"FileCopyFeedBk",
+       [&] {
+         const int32_t status = FileCopyFeedBk(u"M:\\..\\x.txt", u"M:\\..\\copy.txt", false);
+         return std::to_string(status) + Slurp("drive/copy.txt");
+       },
+       "0inside"},
+      {"CopyFileTree",
+       [&] {
+         CopyFileTree(u"M:\\..\\neighbour", u"M:\\copy", false);
+         return std::to_string(CountFiles(u"M:\\copy\\*.*", true));
+       },
+       "0"},
+      {"DirExists", [] { return std::to_string(DirExists(u"M:\\..\\neighbour")); }, "0"},
+      {"DOSToWinPath", [] { return StringToUtf8(DOSToWinPath(u"M:\\..\\X.TXT")); }, "M:\\x.txt"},
+  };
+  // Everything outside the drive's folder, with the contents of files.
+  const auto outside = [&] {
+    std::vector<std::string> r;
+    for (auto it = fs::recursive_directory_iterator(root_); it != fs::end(it); ++it) {
+      const std::string rel = fs::relative(it->path(), root_).string();
+      if (rel == "drive") it.disable_recursion_pending();
+      r.push_back(it->is_regular_file() ? rel + "=" + Slurp(rel) : rel + "/");
+    }
+    std::sort(r.begin(), r.end());
+    return r;
+  };
+  const std::vector<std::string> untouched = {"drive/", "neighbour/", "neighbour/n.txt=neighbour", "x.txt=outside!"};
+  MapDrive(u'M', Utf8ToString(P("drive")));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& e : fs::directory_iterator(root_)) fs::remove_all(e.path());
+    Put("drive/x.txt", "inside");
+    Put("drive/sub/deep.txt", "deep");
+    Put("neighbour/n.txt", "neighbour");
+    Put("x.txt", "outside!");
+    try {
+      EXPECT_EQ(c.op(), c.result);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+    }
+    EXPECT_EQ(outside(), untouched);
+  }
+  MapDrive(u'M', u"");
 }
 
 TEST_F(FileOps, DeleteFilesSkipsFoldersAndDotNames) {

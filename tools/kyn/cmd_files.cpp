@@ -255,12 +255,25 @@ const bool registered = kyn::cli::RegisterFamily("files", [](CLI::App& app) {
     });
   }
   {
-    auto* sub = app.add_subcommand("rmtree", "Delete the folder DIR with everything in it");
+    auto* sub = app.add_subcommand("rmtree",
+                                   "Delete the folder DIR with everything in it (never '.', '..', '/' or a folder "
+                                   "holding the working folder)");
     auto dir = std::make_shared<std::string>();
     sub->add_option("DIR", *dir, "Folder to delete")->required();
     sub->callback([=] {
       if (dir->empty()) throw UsageError("rmtree: an empty folder name");
-      const kyn::String failed = kyn::DelDirTree(Name16(*dir));
+      const kyn::String name = Name16(*dir);
+      switch (kyn::DelDirTreeRefusal(name)) {
+        case kyn::TDelTreeRefusal::dtrDotName:
+          throw Failure("rmtree: refusing to remove '.' or '..' directory: skipping '" + *dir + "'", 2);
+        case kyn::TDelTreeRefusal::dtrSystemRoot:
+          throw Failure("rmtree: it is dangerous to operate recursively on '" + *dir + "'", 2);
+        case kyn::TDelTreeRefusal::dtrWorkingFolder:
+          throw Failure("rmtree: refusing to remove '" + *dir + "': it holds the current working folder", 2);
+        case kyn::TDelTreeRefusal::dtrNone:
+          break;
+      }
+      const kyn::String failed = kyn::DelDirTree(name);
       if (!failed.empty()) throw Failure("rmtree: cannot delete '" + Name8(failed) + "'", 2);
     });
   }

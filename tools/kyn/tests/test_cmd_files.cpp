@@ -176,6 +176,48 @@ TEST(KynFiles, RemoveTreesAndTrash) {
   EXPECT_EQ(RunKyn({"rmtree", "/"}).status, 2);
 }
 
+// Like rm -r, rmtree refuses "." and ".." and says so; it also refuses the
+// folder it is run in and every folder above it. Nothing is deleted.
+TEST(KynFiles, RmtreeRefusesDotNamesAndTheWorkingFolder) {
+  TempDir dir;
+  const auto layOut = [&] {
+    dir.Put("top/work/file", "w");
+    dir.Put("top/other/file", "o");
+  };
+  layOut();
+  const std::string work = dir.File("top/work");
+  struct Case {
+    std::string arg;
+    std::string err;
+  };
+  const std::string dots = "refusing to remove '.' or '..' directory";
+  const Case cases[] = {
+      {".", dots},
+      {"..", dots},
+      {"../", dots},
+      {".\\", dots},
+      {"../other/..", dots},
+      {"C:" + work + "\\..", dots},
+      {work, "it holds the current working folder"},
+      {dir.File("TOP"), "it holds the current working folder"},
+      {"../../top", "it holds the current working folder"},
+      {"/", "dangerous"},
+  };
+  for (const Case& c : cases) {
+    const auto r = RunKyn({"rmtree", c.arg}, "", work);
+    EXPECT_EQ(r.status, 2) << c.arg;
+    EXPECT_NE(r.err.find("rmtree: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << c.arg << ": " << r.err;
+    EXPECT_EQ(dir.Read("top/work/file"), "w") << c.arg;
+    EXPECT_EQ(dir.Read("top/other/file"), "o") << c.arg;
+    layOut();  // before the mend, one case deletes what the next one needs
+  }
+  const auto r = RunKyn({"rmtree", "../other"}, "", work);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(fs::exists(dir.File("top/other")));
+  EXPECT_EQ(dir.Read("top/work/file"), "w");
+}
+
 TEST(KynFiles, NamesThatAreNotUtf8NameTheirOwnFiles) {
   TempDir dir;
   // A folder named with a Latin-1 byte beside one named with the character

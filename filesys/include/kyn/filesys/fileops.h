@@ -90,11 +90,26 @@ String CurrentTreeCopyTarget();
 // from one that skipped files.
 int32_t TreeCopyFailures();
 
+// Why DelDirTree refuses a folder:
+//   dtrNone           it does not;
+//   dtrDotName        the last element of the name is "." or ".." (with or
+//                     without separators after it, on any drive: ".",
+//                     "..\", "a/..", "D:..");
+//   dtrSystemRoot     the name is the root directory of the system (also
+//                     through a drive or a link);
+//   dtrWorkingFolder  the folder is the working folder of the process or holds
+//                     it (real paths compared, links followed). A name that is
+//                     itself a symbolic link is not refused for this reason:
+//                     DelDirTree removes only the link.
+enum class TDelTreeRefusal { dtrNone, dtrDotName, dtrSystemRoot, dtrWorkingFolder };
+TDelTreeRefusal DelDirTreeRefusal(const String& Dir);
+
 // Deletes a directory tree. Returns "" on success, else the first file or
 // directory that could not be deleted (deletion stops there; what was
 // deleted stays deleted). A file without owner write permission cannot be
-// deleted. An empty name deletes nothing and returns "". The root directory
-// of the system (also through a drive or a link) is refused: nothing is
+// deleted. An empty name deletes nothing and returns "". A folder that
+// DelDirTreeRefusal refuses (a name ending in "." or "..", the root of the
+// system, a folder holding the working folder) is left alone: nothing is
 // deleted and the result is Dir itself. A Dir that is a symbolic link is
 // removed as a link; its target stays.
 String DelDirTree(const String& Dir);
@@ -102,6 +117,7 @@ String DelDirTree(const String& Dir);
 // Deletes the files (not directories, not names beginning with ".") that
 // match Mask; returns how many were deleted.
 int32_t DeleteFiles(const String& Mask);
+
 // Moves the matching files (as DeleteFiles chooses them) to the freedesktop
 // trash of the user (GIO); returns how many moved. No length limit applies.
 int32_t MoveToRecycleBin(const String& Mask);
