@@ -254,11 +254,32 @@ int32_t DeleteFiles(const String& Mask) {
   return ForEachPlainFile(Mask, [](const String& name) { return EraseFile(name); });
 }
 
-int32_t MoveToRecycleBin(const String& Mask) {
-  return ForEachPlainFile(Mask, [](const String& name) {
+int32_t MoveToRecycleBin(const String& Mask, const TRecycleFailure& OnFailure) {
+  return ForEachPlainFile(Mask, [&](const String& name) {
     uint32_t attr = 0;
-    return GetFileAttr(name, attr) && MoveToTrash(name);
+    if (!GetFileAttr(name, attr)) return false;
+    String reason;
+    if (MoveToTrash(name, &reason)) return true;
+    if (OnFailure) OnFailure(name, reason);
+    return false;
   });
+}
+
+bool MoveFolderToRecycleBin(const String& Dir, const TRecycleFailure& OnFailure) {
+  String reason;
+  uint32_t attr = 0;
+  switch (DelDirTreeRefusal(Dir)) {
+    case TDelTreeRefusal::dtrDotName: reason = u"a name ending in \".\" or \"..\" is refused"; break;
+    case TDelTreeRefusal::dtrSystemRoot: reason = u"the root folder is refused"; break;
+    case TDelTreeRefusal::dtrWorkingFolder: reason = u"it holds the current working folder"; break;
+    case TDelTreeRefusal::dtrNone:
+      if (!GetFileAttr(Dir, attr)) reason = u"No such file or directory";
+      else if (!(attr & faDirectory)) reason = u"Not a directory";
+      else if (MoveToTrash(Dir, &reason)) return true;
+      break;
+  }
+  if (OnFailure) OnFailure(Dir, reason);
+  return false;
 }
 
 void SetAllFilenameCase(const String& Mask, bool Upper) {

@@ -31,12 +31,14 @@ class FsTest : public ::testing::Test {
   const std::string root_ = tmp_.Path();
 };
 
-// GIO reads XDG_DATA_HOME and XDG_CONFIG_HOME once per process, so the test
-// program points them into one temporary folder before any test runs; the
-// folder goes at exit.
+// GIO reads HOME, XDG_DATA_HOME and XDG_CONFIG_HOME once per process, so the
+// test program points them into one temporary folder before any test runs;
+// the folder goes at exit. The trash is then the one in that folder for files
+// on its file system (/tmp), wherever the user's home is.
 inline const kyntest::TempDir kXdgDir{"xdg"};
 inline const std::string kXdgHome = [] {
   const std::string home = kXdgDir.Path();
+  setenv("HOME", home.c_str(), 1);
   setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
   fs::create_directories(home + "/data/applications");

@@ -384,6 +384,96 @@ TEST_F(FileOps, MoveToRecycleBinUsesTheUserTrash) {
   EXPECT_TRUE(fs::exists(trash + "two.LOG"));
 }
 
+// A file the trash does not take is reported with the trash's own reason and
+// stays where it was. Here the user's trash cannot be made: a file is in its
+// place.
+TEST_F(FileOps, MoveToRecycleBinReportsWhatTheTrashRefused) {
+  Put("d/a.log", "a");
+  Put("d/b.LOG", "b");
+  std::vector<std::string> failures;
+  const TRecycleFailure collect = [&](const String& name, const String& reason) {
+    failures.push_back(StringToUtf8(name) + ": " + StringToUtf8(reason));
+  };
+  const std::string trash = kXdgHome + "/data/Trash", aside = kXdgHome + "/data/Trash.aside";
+  const bool hadTrash = fs::exists(trash);
+  if (hadTrash) fs::rename(trash, aside);
+  kyntest::WriteFile(trash, "in the way");
+  const int32_t moved = MoveToRecycleBin(N("d/*.log"), collect);
+  fs::remove(trash);
+  if (hadTrash) fs::rename(aside, trash);
+  EXPECT_EQ(moved, 0);
+  ASSERT_EQ(failures.size(), 2u);
+  EXPECT_EQ(failures[0].rfind(P("d/a.log") + ": ", 0), 0u) << failures[0];
+  EXPECT_EQ(failures[1].rfind(P("d/b.LOG") + ": ", 0), 0u) << failures[1];
+  EXPECT_NE(failures[0].find(trash), std::string::npos) << "GIO names the trash it could not make";
+  EXPECT_EQ(Slurp("d/a.log"), "a");
+  EXPECT_EQ(Slurp("d/b.LOG"), "b");
+  // With the trash back, the same call moves both.
+  failures.clear();
+  EXPECT_EQ(MoveToRecycleBin(N("d/*.log"), collect), 2);
+  EXPECT_TRUE(failures.empty());
+}
+
+// A file on another file system than the user's trash (here tmpfs at
+// /dev/shm, a mount GIO keeps no trash on) cannot be trashed: the reason is
+// reported and the file stays.
+TEST_F(FileOps, MoveToRecycleBinReportsAFileOnAnotherFileSystem) {
+  struct stat shm, home;
+  if (stat("/dev/shm", &shm) != 0 || stat(kXdgHome.c_str(), &home) != 0 || shm.st_dev == home.st_dev)
+    GTEST_SKIP() << "no /dev/shm on a file system of its own";
+  const kyntest::TempDir shmDir("trash", "/dev/shm");
+  const std::string& dir = shmDir.Path();
+  kyntest::WriteFile(dir + "/f.txt", "on tmpfs");
+  std::vector<std::string> failures;
+  EXPECT_EQ(MoveToRecycleBin(Utf8ToString(dir + "/*.txt"),
+                             [&](const String& name, const String& reason) {
+                               failures.push_back(StringToUtf8(name) + ": " + StringToUtf8(reason));
+                             }),
+            0);
+  ASSERT_EQ(failures.size(), 1u);
+  const std::string head = dir + "/f.txt: ";
+  EXPECT_EQ(failures[0].rfind(head, 0), 0u) << failures[0];
+  EXPECT_GT(failures[0].size(), head.size()) << "a reason follows the name";
+  EXPECT_EQ(kyntest::ReadFile(dir + "/f.txt"), "on tmpfs");
+}
+
+TEST_F(FileOps, MoveFolderToRecycleBinMovesTheFolderItself) {
+  Put("movedtree/sub/a", "a");
+  Put("file", "f");
+  Put("keep/k", "k");
+  fs::create_directory_symlink(P("keep"), P("movedlink"));
+  std::vector<std::string> failures;
+  const TRecycleFailure collect = [&](const String& name, const String& reason) {
+    failures.push_back(StringToUtf8(name) + ": " + StringToUtf8(reason));
+  };
+  const std::string trashed = kXdgHome + "/data/Trash/files/";
+  EXPECT_TRUE(MoveFolderToRecycleBin(N("MovedTree"), collect));
+  EXPECT_FALSE(Exists("movedtree"));
+  EXPECT_EQ(kyntest::ReadFile(trashed + "movedtree/sub/a"), "a");
+  EXPECT_TRUE(MoveFolderToRecycleBin(N("movedlink/"), collect));
+  EXPECT_FALSE(Exists("movedlink"));
+  EXPECT_TRUE(fs::is_symlink(trashed + "movedlink")) << "the link moves, not its target";
+  EXPECT_EQ(Slurp("keep/k"), "k");
+  EXPECT_TRUE(failures.empty());
+  // Refused: what DelDirTree refuses, and names that are no folder.
+  const fs::path cwd = fs::current_path();
+  fs::current_path(P("keep"));
+  for (const String& name : {N("file"), N("missing"), N("keep/.."), String(u"."), String(u"/"), N("keep")})
+    EXPECT_FALSE(MoveFolderToRecycleBin(name, collect)) << StringToUtf8(name);
+  fs::current_path(cwd);
+  EXPECT_EQ(failures, (std::vector<std::string>{P("file") + ": Not a directory",
+                                                P("missing") + ": No such file or directory",
+                                                P("keep/..") + ": a name ending in \".\" or \"..\" is refused",
+                                                ".: a name ending in \".\" or \"..\" is refused",
+                                                "/: the root folder is refused",
+                                                P("keep") + ": it holds the current working folder"}));
+  EXPECT_EQ(Slurp("keep/k"), "k");
+  EXPECT_EQ(Slurp("file"), "f");
+  // A mask still moves files only.
+  EXPECT_EQ(MoveToRecycleBin(N("k*")), 0);
+  EXPECT_TRUE(Exists("keep"));
+}
+
 TEST_F(FileOps, SetAllFilenameCaseRenamesTheWholeTree) {
   Put("Tree/Sub/Mixed.Txt", "m");
   Put("Tree/top.dat", "t");

@@ -4,6 +4,7 @@
 #include <mntent.h>
 #include <sys/statvfs.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -99,13 +100,17 @@ String EnvironmentValue(StringView Name) {
   return v ? FileNameFromBytes(v) : String();
 }
 
-bool MoveToTrash(const String& FileName) {
+bool MoveToTrash(const String& FileName, String* Reason) {
   std::string path = ResolvePath(FileName);
   while (path.size() > 1 && path.back() == '/') path.pop_back();
-  if (path.empty()) return false;
+  if (path.empty()) {
+    if (Reason) *Reason = Utf8ToString(std::strerror(ENOENT));
+    return false;
+  }
   std::unique_ptr<GFile, GUnref> file(g_file_new_for_path(path.c_str()));
   GError* error = nullptr;
   const bool ok = g_file_trash(file.get(), nullptr, &error);
+  if (!ok && Reason) *Reason = Utf8ToString(error && error->message ? error->message : "the trash refused the file");
   if (error) g_error_free(error);
   return ok;
 }

@@ -278,13 +278,29 @@ const bool registered = kyn::cli::RegisterFamily("files", [](CLI::App& app) {
     });
   }
   {
-    auto* sub = app.add_subcommand("trash", "Move the files matching MASK to the trash (exit 1 when none)");
+    auto* sub = app.add_subcommand("trash",
+                                   "Move the files matching MASK to the trash, or the folder itself when MASK names a "
+                                   "folder (exit 1 when no file matches)");
     auto mask = std::make_shared<std::string>();
-    sub->add_option("MASK", *mask, "Folder and pattern")->required();
+    sub->add_option("MASK", *mask, "Folder and pattern, or a folder name (which moves the folder)")->required();
     sub->callback([=] {
+      const kyn::String name = Name16(*mask);
+      int32_t failed = 0;
+      const kyn::TRecycleFailure report = [&](const kyn::String& entry, const kyn::String& reason) {
+        ++failed;
+        std::cerr << "trash: cannot move '" << Name8(entry) << "' to the trash: " << U8(reason) << '\n';
+      };
+      if (!kyn::HasWildcards(name) && kyn::DirExists(name)) {
+        if (!kyn::MoveFolderToRecycleBin(name, report)) throw kyn::cli::ExitStatus{2};
+        std::cout << "1 folder moved to the trash\n";
+        return;
+      }
       RequireMaskFolder("trash", *mask);
-      const int32_t n = kyn::MoveToRecycleBin(Name16(*mask));
-      std::cout << n << (n == 1 ? " file" : " files") << " moved to the trash\n";
+      const int32_t n = kyn::MoveToRecycleBin(name, report);
+      const std::string summary = std::to_string(n) + (n == 1 ? " file" : " files") + " moved to the trash";
+      if (failed > 0)
+        throw Failure("trash: " + std::to_string(failed) + " file(s) could not be moved; " + summary, 2);
+      std::cout << summary << '\n';
       AnswerOrNo(n > 0);
     });
   }

@@ -26,12 +26,13 @@ inline void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// A folder /tmp/kyn-PREFIX-XXXXXX. When it cannot be made the constructor
-// raises std::runtime_error, which fails the test that wanted it.
+// A folder /tmp/kyn-PREFIX-XXXXXX (or in another folder than /tmp, for a
+// test that needs another file system). When it cannot be made the
+// constructor raises std::runtime_error, which fails the test that wanted it.
 class TempDir {
  public:
-  explicit TempDir(const std::string& prefix = "test") {
-    std::string tmpl = "/tmp/kyn-" + prefix + "-XXXXXX";
+  explicit TempDir(const std::string& prefix = "test", const std::string& base = "/tmp") {
+    std::string tmpl = base + "/kyn-" + prefix + "-XXXXXX";
     if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temporary folder " + tmpl);
     path_ = tmpl;
   }

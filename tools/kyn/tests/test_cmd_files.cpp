@@ -8,10 +8,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
+#include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "kyn_runner.h"
 
+using kyntest::KynResult;
 using kyntest::ReadFile;
 using kyntest::RunKyn;
 using kyntest::TempDir;
@@ -25,6 +30,30 @@ void Tree(const TempDir& dir) {
   dir.Put("Data/c.dat", "gamma");
   dir.Put("Data/Sub/d.txt", "delta");
 }
+
+// Sets environment variables for the kyn processes started while it lives,
+// and puts the old values back at the end.
+class ScopedEnv {
+ public:
+  ScopedEnv(std::initializer_list<std::pair<const char*, std::string>> vars) {
+    for (const auto& [name, value] : vars) {
+      const char* old = getenv(name);
+      saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+      setenv(name, value.c_str(), 1);
+    }
+  }
+  ~ScopedEnv() {
+    for (const auto& [name, old] : saved_) {
+      if (old) setenv(name, old->c_str(), 1);
+      else unsetenv(name);
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
 
 // Runs kyn without waiting; returns its process id.
 pid_t StartKyn(const std::vector<std::string>& args) {
@@ -153,14 +182,13 @@ TEST(KynFiles, ListCountFindAndSize) {
 TEST(KynFiles, RemoveTreesAndTrash) {
   TempDir dir;
   Tree(dir);
-  // The trash of a private data folder.
-  const char* old = getenv("XDG_DATA_HOME");
-  const std::string saved = old ? old : "";
-  setenv("XDG_DATA_HOME", dir.File("xdg").c_str(), 1);
-  auto r = RunKyn({"trash", dir.File("Data/*.txt")});
-  const auto none = RunKyn({"trash", dir.File("Data/*.txt")});
-  if (old) setenv("XDG_DATA_HOME", saved.c_str(), 1);
-  else unsetenv("XDG_DATA_HOME");
+  KynResult r, none;
+  {
+    // The trash of a private data folder.
+    const ScopedEnv env{{"XDG_DATA_HOME", dir.File("xdg")}, {"HOME", dir.Path()}};
+    r = RunKyn({"trash", dir.File("Data/*.txt")});
+    none = RunKyn({"trash", dir.File("Data/*.txt")});
+  }
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "2 files moved to the trash\n");
   EXPECT_TRUE(fs::exists(dir.File("xdg/Trash/files/a.txt")));
@@ -216,6 +244,75 @@ TEST(KynFiles, RmtreeRefusesDotNamesAndTheWorkingFolder) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_FALSE(fs::exists(dir.File("top/other")));
   EXPECT_EQ(dir.Read("top/work/file"), "w");
+}
+
+// Trash failures are reported one by one with the trash's reason, with
+// status 2, and the files stay where they were.
+TEST(KynFiles, TrashReportsWhatItCouldNotMove) {
+  TempDir dir;
+  Tree(dir);
+  dir.Put("blocked", "a file where the trash would go");
+  KynResult r;
+  {
+    const ScopedEnv env{{"XDG_DATA_HOME", dir.File("blocked")}, {"HOME", dir.Path()}};
+    r = RunKyn({"trash", dir.File("Data/*.txt")});
+  }
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  for (const char* name : {"Data/B.TXT", "Data/a.txt"}) {
+    const std::string line = "trash: cannot move '" + dir.File(name) + "' to the trash: ";
+    const size_t at = r.err.find(line);
+    ASSERT_NE(at, std::string::npos) << r.err;
+    EXPECT_NE(r.err.substr(at + line.size()).find("Not a directory"), std::string::npos) << r.err;
+  }
+  EXPECT_NE(r.err.find("2 file(s) could not be moved; 0 files moved to the trash"), std::string::npos) << r.err;
+  EXPECT_EQ(dir.Read("Data/a.txt"), "alpha");
+  EXPECT_EQ(dir.Read("Data/B.TXT"), "beta");
+}
+
+// A file on another file system than the user's trash: tmpfs at /dev/shm,
+// where GIO keeps no trash.
+TEST(KynFiles, TrashReportsAFileOnAnotherFileSystem) {
+  TempDir dir;
+  struct stat shm, tmp;
+  if (stat("/dev/shm", &shm) != 0 || stat(dir.Path().c_str(), &tmp) != 0 || shm.st_dev == tmp.st_dev)
+    GTEST_SKIP() << "no /dev/shm on a file system of its own";
+  const TempDir shmDir("trash", "/dev/shm");
+  const std::string& other = shmDir.Path();
+  kyntest::WriteFile(other + "/f.txt", "on tmpfs");
+  KynResult r;
+  {
+    const ScopedEnv env{{"XDG_DATA_HOME", dir.File("xdg")}, {"HOME", dir.Path()}};
+    r = RunKyn({"trash", other + "/*.txt"});
+  }
+  EXPECT_EQ(r.status, 2) << r.out;
+  const std::string line = "trash: cannot move '" + other + "/f.txt' to the trash: ";
+  const size_t at = r.err.find(line);
+  ASSERT_NE(at, std::string::npos) << r.err;
+  EXPECT_NE(r.err[at + line.size()], '\n') << "a reason follows: " << r.err;
+  EXPECT_EQ(ReadFile(other + "/f.txt"), "on tmpfs");
+}
+
+// A folder name (not a mask) moves the folder itself; "." and ".." are refused.
+TEST(KynFiles, TrashMovesAFolder) {
+  TempDir dir;
+  Tree(dir);
+  KynResult moved, dot, dotdot;
+  {
+    const ScopedEnv env{{"XDG_DATA_HOME", dir.File("xdg")}, {"HOME", dir.Path()}};
+    moved = RunKyn({"trash", dir.File("data/sub")});
+    dot = RunKyn({"trash", "."}, "", dir.File("Data"));
+    dotdot = RunKyn({"trash", "..\\"}, "", dir.File("Data"));
+  }
+  EXPECT_EQ(moved.status, 0) << moved.err;
+  EXPECT_EQ(moved.out, "1 folder moved to the trash\n");
+  EXPECT_FALSE(fs::exists(dir.File("Data/Sub")));
+  EXPECT_EQ(ReadFile(dir.File("xdg/Trash/files/Sub/d.txt")), "delta");
+  for (const auto& r : {dot, dotdot}) {
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("is refused"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(dir.Read("Data/a.txt"), "alpha");
 }
 
 TEST(KynFiles, NamesThatAreNotUtf8NameTheirOwnFiles) {

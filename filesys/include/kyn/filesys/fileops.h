@@ -118,9 +118,21 @@ String DelDirTree(const String& Dir);
 // match Mask; returns how many were deleted.
 int32_t DeleteFiles(const String& Mask);
 
-// Moves the matching files (as DeleteFiles chooses them) to the freedesktop
-// trash of the user (GIO); returns how many moved. No length limit applies.
-int32_t MoveToRecycleBin(const String& Mask);
+// Told of an entry the trash did not take, with the reason: GIO's message
+// (such as a file on a file system whose trash cannot be used) or the
+// library's own.
+using TRecycleFailure = std::function<void(const String& Name, const String& Reason)>;
+// Moves the matching files (as DeleteFiles chooses them: never directories)
+// to the freedesktop trash of the user (GIO); returns how many moved. No
+// length limit applies. Each file that could not be moved is passed to
+// OnFailure (when given) as folder part of Mask + stored name; a file that
+// is gone by the time its turn comes is skipped without a report.
+int32_t MoveToRecycleBin(const String& Mask, const TRecycleFailure& OnFailure = nullptr);
+// Moves the folder Dir itself, with everything in it, to the trash (a
+// symbolic link to a folder is moved as the link). Refuses what DelDirTree
+// refuses (DelDirTreeRefusal) and a name that is not a folder. True when the
+// folder was moved; otherwise OnFailure (when given) is told Dir and why.
+bool MoveFolderToRecycleBin(const String& Dir, const TRecycleFailure& OnFailure = nullptr);
 
 // Renames every entry matching Mask, and the matching subdirectories'
 // contents recursively, to upper (Upper) or lower case of A-Z. Each entry

@@ -145,8 +145,11 @@ bool IsSystemRoot(const String& DirName);
 // True when Inner, once resolved (links followed as far as it exists), is
 // Outer or lies inside it.
 bool PathIsInside(const String& Inner, const String& Outer);
-// Moves a file to the freedesktop trash (GIO); false on failure.
-bool MoveToTrash(const String& FileName);
+// Moves a file, or a folder with everything in it, to the freedesktop trash
+// (GIO); a symbolic link is moved itself, not its target. False on failure,
+// with GIO's explanation in Reason when one is given (for example a file on
+// another file system whose trash cannot be used).
+bool MoveToTrash(const String& FileName, String* Reason = nullptr);
 
 // Creates (truncating) a file and closes it: false when the creation fails,
 // EInOutError when closing fails.
