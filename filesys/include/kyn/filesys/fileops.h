@@ -4,9 +4,11 @@
 //
 // Names are Windows-style or POSIX paths as the path layer accepts them
 // (kyn/platform/path.h): "\" and "/" separate, drive letters map to folders,
-// and each component matches without regard to case when no entry of the
-// exact name exists. Names the functions return spell every existing
-// component as it is stored on disk and keep the caller's separators.
+// "." and ".." are resolved in the name and never climb above the root of a
+// drive (or "/"), and each component matches without regard to case when no
+// entry of the exact name exists. Names the functions return have "." and
+// ".." resolved, spell every existing component as it is stored on disk and
+// keep the caller's separators.
 //
 // Symbolic links are never followed by a walk: a link to a directory is
 // neither descended into (scans, counts, searches, case renaming) nor

@@ -55,7 +55,8 @@ String AbridgeFilePath(StringView Path, int32_t MaxLength);
 // The path with each component replaced by its name as stored on disk, in its
 // long form and letter case. A relative path is first made absolute against
 // the working directory; "." and ".." components and empty ones are resolved
-// in the text. Components are looked up like a directory listing that skips
+// in the text, ".." at the root staying there (as the path layer resolves
+// names). Components are looked up like a directory listing that skips
 // hidden entries (names beginning with a full stop): such components are not
 // found. When a component is not found the conversion stops there and the
 // result is the converted part followed by the remaining components as given,
