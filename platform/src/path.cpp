@@ -125,9 +125,11 @@ Parsed Parse(StringView Name) {
     pos = end;
     if (comp == u".") continue;
     if (comp == u"..") {
+      // At a root ".." stays there; a relative name keeps the ".." that climb
+      // above the working folder.
       if (!p.pieces.empty() && p.pieces.back().comp != u"..") p.pieces.pop_back();
-      else if (p.root.empty()) p.pieces.push_back({sep, comp});  // above the working folder
-      continue;                                                  // at a root: stays there
+      else if (p.root.empty()) p.pieces.push_back({sep, comp});
+      continue;
     }
     p.pieces.push_back({sep, comp});
   }
