@@ -21,20 +21,12 @@ bool DirEmpty(const String& Dir) {
   return !search.FindFirst(WithTrailingDelimiter(Dir) + u"*.*", TFindFilter::ffAny, rec);
 }
 
-bool DirIsReadOnly(const String& Dir) {
-  const String probe = WithTrailingDelimiter(Dir) + kProbeName;
-  if (!CreateEmptyFile(probe)) return true;
-  EraseFileOrRaise(probe);
-  return false;
-}
+bool DirIsReadOnly(const String& Dir) { return !ProbeWithNewFile(Dir, kProbeName); }
 
 bool DiskIsReadOnly(uint8_t Drive) {
   if (Drive > 25 || DriveFolder(DriveLetter(Drive)).empty()) return true;
-  const String probe = String(1, DriveLetter(Drive)) + u":\\" + kProbeName;
   try {
-    if (!CreateEmptyFile(probe)) return true;
-    EraseFileOrRaise(probe);
-    return false;
+    return !ProbeWithNewFile(String(1, DriveLetter(Drive)) + u":\\", kProbeName);
   } catch (const std::exception&) {
     return true;
   }

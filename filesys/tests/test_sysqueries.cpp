@@ -9,6 +9,7 @@
 #include "fs_fixture.h"
 #include "kyn/filesys.h"
 #include "kyn/platform/path.h"
+#include "kyntest/failing_save.h"
 
 extern char** environ;
 
@@ -54,6 +55,45 @@ TEST_F(SysQueries, WriteProbes) {
   if (geteuid() != 0) {  // permission bits stop everyone but root
     chmod(P("w").c_str(), 0555);
     EXPECT_TRUE(DirIsReadOnly(N("w")));
+  }
+}
+
+// A user's file that bears the probe's name is neither truncated nor erased,
+// whatever its permissions, and the answers stay right: a writable folder is
+// writable, a folder that may not be written (by a process without root) is
+// read-only, also when the user's file in it may be written.
+TEST_F(SysQueries, WriteProbesLeaveAUsersFileOfTheProbesNameAlone) {
+  const std::string kProbe = "$%$LO%$.$$$";
+  const std::string kPrecious = "precious data\r\n";
+  for (const mode_t fileMode : {0644, 0666, 0444}) {
+    SCOPED_TRACE(fileMode);
+    kyntest::SaveFolder dir;
+    const std::string user = dir.Put(kProbe, kPrecious);
+    chmod(user.c_str(), fileMode);
+    const String folder = Utf8ToString(dir.Path());
+    const auto unchanged = [&] {
+      EXPECT_EQ(dir.Read(kProbe), kPrecious);
+      EXPECT_EQ(dir.Names(), std::vector<std::string>{kProbe}) << "a probe file was left";
+    };
+    EXPECT_FALSE(DirIsReadOnly(folder));
+    unchanged();
+    MapDrive(u'S', folder);
+    EXPECT_FALSE(DiskIsReadOnly('S' - 'A'));
+    unchanged();
+    // Both probes again without root, in a folder that may not be written.
+    chmod(dir.Path().c_str(), 0555);
+    EXPECT_EQ(kyntest::RunFailingSave(kyntest::SaveFault::ReadOnlyFolder, [&] { return DirIsReadOnly(folder); }),
+              kyntest::SaveOutcome::ReturnedTrue);
+    EXPECT_EQ(kyntest::RunFailingSave(kyntest::SaveFault::ReadOnlyFolder,
+                                      [&] { return DiskIsReadOnly('S' - 'A'); }),
+              kyntest::SaveOutcome::ReturnedTrue);
+    unchanged();
+    // And in a writable folder without root: the probe still finds it so.
+    chmod(dir.Path().c_str(), 0777);
+    EXPECT_EQ(kyntest::RunFailingSave(kyntest::SaveFault::ReadOnlyFolder, [&] { return DirIsReadOnly(folder); }),
+              kyntest::SaveOutcome::ReturnedFalse);
+    chmod(dir.Path().c_str(), 0755);
+    unchanged();
   }
 }
 

@@ -407,16 +407,39 @@ bool PathIsInside(const String& Inner, const String& Outer) {
                             inner[outer.size()] == '/');
 }
 
-bool CreateEmptyFile(const String& FileName) {
-  const int fd = ::open(ResolvePath(FileName).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  if (::close(fd) != 0) throw EInOutError("Cannot close file " + Quoted(FileName) + ": " + ErrnoText());
-  return true;
-}
-
-void EraseFileOrRaise(const String& FileName) {
-  if (::unlink(NoTrailingSlash(ResolvePath(FileName)).c_str()) != 0)
-    throw EInOutError("Cannot erase file " + Quoted(FileName) + ": " + ErrnoText());
+bool ProbeWithNewFile(const String& Folder, const String& Name) {
+  const String prefix = WithTrailingDelimiter(Folder);
+  const size_t dot = Name.rfind(u'.');
+  const String stem = dot == String::npos ? Name : Name.substr(0, dot);
+  const String ext = dot == String::npos ? String() : Name.substr(dot);
+  constexpr int kCandidates = 100;
+  for (int attempt = 0; attempt < kCandidates; ++attempt) {
+    const String leaf = attempt == 0 ? Name
+                                     : stem + u"-" + Utf8ToString(std::to_string(::getpid())) + u"-" +
+                                           Utf8ToString(std::to_string(attempt)) + ext;
+    // The name exactly as written: a case-insensitive match would name a
+    // file that is already there.
+    const String probe = prefix + leaf;
+    const std::string path = ResolveParentPath(probe);
+    if (path.empty()) return false;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;  // someone's file: never touched
+      return false;
+    }
+    struct stat mine {};
+    const bool known = ::fstat(fd, &mine) == 0;
+    const bool closed = ::close(fd) == 0;
+    const int closeErr = errno;
+    // Erased only while the name still leads to the file created here.
+    struct stat named;
+    if (known && ::lstat(path.c_str(), &named) == 0 && named.st_dev == mine.st_dev && named.st_ino == mine.st_ino &&
+        ::unlink(path.c_str()) != 0)
+      throw EInOutError("Cannot erase file " + Quoted(probe) + ": " + ErrnoText());
+    if (!closed) throw EInOutError("Cannot close file " + Quoted(probe) + ": " + std::strerror(closeErr));
+    return true;
+  }
+  return false;
 }
 
 }  // namespace kyn

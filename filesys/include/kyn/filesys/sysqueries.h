@@ -15,11 +15,14 @@ namespace kyn {
 // True unless the directory holds an entry; a missing or unreadable
 // directory counts as empty.
 bool DirEmpty(const String& Dir);
-// Write probe: creates and erases the file "$%$LO%$.$$$" in Dir. True when
+// Write probe: creates and erases a new file "$%$LO%$.$$$" in Dir. True when
 // the creation fails; errors in closing or erasing the probe raise
-// EInOutError. The answer is what the process can do: as root, permission
-// bits do not stop the probe, a read-only mount does. An empty Dir probes
-// the current folder.
+// EInOutError. The probe never opens a file that is already there: it is
+// created exclusively, and when an entry of that name exists a variant
+// "$%$LO%$-PID-N.$$$" is created instead, so that a user's file of that name
+// is neither truncated nor erased (see ProbeWithNewFile). The answer is what
+// the process can do: as root, permission bits do not stop the probe, a
+// read-only mount does. An empty Dir probes the current folder.
 bool DirIsReadOnly(const String& Dir);
 // The same probe in the root folder of a drive; every failure (also an
 // unmapped letter) gives true.

@@ -151,11 +151,14 @@ bool PathIsInside(const String& Inner, const String& Outer);
 // another file system whose trash cannot be used).
 bool MoveToTrash(const String& FileName, String* Reason = nullptr);
 
-// Creates (truncating) a file and closes it: false when the creation fails,
-// EInOutError when closing fails.
-bool CreateEmptyFile(const String& FileName);
-// Erases a file, raising EInOutError on failure.
-void EraseFileOrRaise(const String& FileName);
+// Write probe of a folder: creates a new empty file in it, closes it and
+// erases it; true when that worked. The file is named Name or, when an entry
+// of that name exists, a variant of it ("NAME-PID-N.EXT" for Name
+// "NAME.EXT"). It is created exclusively (O_CREAT | O_EXCL), so a file that
+// is already there is never opened, and only the file the probe created is
+// erased. False when no file could be created; EInOutError when closing or
+// erasing the probe fails (the probe is erased also when closing failed).
+bool ProbeWithNewFile(const String& Folder, const String& Name);
 
 // ---- system queries
 
