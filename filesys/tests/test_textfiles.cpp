@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "kyntest/failing_save.h"
 #include "kyntest/tempdir.h"
 
 namespace fs = std::filesystem;
@@ -229,6 +230,17 @@ TEST_F(TextFiles, AppendToTextFileRaisesUnlessTheFileIsMissing) {
   EXPECT_FALSE(fs::exists(dir_ / "nowhere"));
   // A missing folder cannot be created in.
   EXPECT_THROW(AppendToTextFile(Name("no/such.txt"), u"x"), EFCreateError);
+}
+
+// An append that fails halfway (past a file-size limit, or refused in a
+// folder the process may not write) raises and leaves the file as it was,
+// without a partial last line.
+TEST_F(TextFiles, FailedAppendToTextFileLeavesTheFileAsItWas) {
+  const String longLine(5000, u'x');  // more than the child's file-size limit
+  TStringList lines;
+  for (int i = 0; i < 3; ++i) lines.Add(longLine);
+  kyntest::ExpectFailedSavesRaise([&](const std::string& path) { AppendToTextFile(Utf8ToString(path), longLine); });
+  kyntest::ExpectFailedSavesRaise([&](const std::string& path) { AppendToTextFile(Utf8ToString(path), lines); });
 }
 
 TEST_F(TextFiles, ReadNextWordInTextFile) {

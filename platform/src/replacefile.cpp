@@ -92,6 +92,22 @@ mode_t CurrentUmask() {
 
 [[noreturn]] void CannotCreate(const std::string& name, int err) { CannotCreate(name, std::strerror(err)); }
 
+// Writes Count bytes at the handle's offset; false (errno set) when it cannot.
+bool WriteAll(int Handle, const void* Data, size_t Count) {
+  const auto* p = static_cast<const char*>(Data);
+  while (Count > 0) {
+    const ssize_t n = ::write(Handle, p, Count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    p += n;
+    Count -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // ------------------------------------------------------------ signal clean-up
@@ -297,17 +313,7 @@ void TReplaceFile::Write(const void* Data, size_t Count) {
     errno = EBADF;
     Fail("Write error on");
   }
-  const auto* p = static_cast<const char*>(Data);
-  while (Count > 0) {
-    const ssize_t n = ::write(FHandle, p, Count);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      Fail("Write error on");
-    }
-    p += n;
-    Count -= static_cast<size_t>(n);
-  }
+  if (!WriteAll(FHandle, Data, Count)) Fail("Write error on");
 }
 
 void TReplaceFile::Commit() {
@@ -349,6 +355,115 @@ void TReplaceFile::Discard() noexcept {
   FCleanup = -1;
   if (FDir >= 0) ::close(FDir);
   FDir = -1;
+}
+
+// ------------------------------------------------------------ TAppendFile
+
+TAppendFile::TAppendFile(const String& FileName) : FName(ResolvePath(FileName)) {
+  if (FName.empty()) throw EFOpenError("Cannot open file \"" + StringToUtf8(FileName) + "\": " + std::strerror(ENOENT));
+  for (int attempt = 1; FHandle < 0; ++attempt) {
+    FHandle = ::open(FName.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (FHandle >= 0) break;
+    const int err = errno;
+    // Only a missing file is created: anything else that is there (a
+    // directory, a dangling link, a file we may not write) is reported.
+    struct stat st;
+    if (err != ENOENT || ::lstat(FName.c_str(), &st) == 0 || errno != ENOENT)
+      throw EFOpenError("Cannot open file \"" + FName + "\": " + std::strerror(err));
+    FDir = ::open(Folder(FName).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (FDir < 0) CannotCreate(FName, errno);
+    FLeaf = Leaf(FName);
+    FHandle = ::openat(FDir, FLeaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0666);
+    if (FHandle >= 0) {
+      FCreated = true;
+      break;
+    }
+    const int createErr = errno;
+    ::close(FDir);
+    FDir = -1;
+    // Created by someone else meanwhile: open theirs.
+    if (createErr != EEXIST || attempt >= kLookupAttempts) CannotCreate(FName, createErr);
+  }
+  struct stat st;
+  if (::fstat(FHandle, &st) != 0) {
+    const int err = errno;
+    Discard();
+    throw EFOpenError("Cannot open file \"" + FName + "\": " + std::strerror(err));
+  }
+  FRegular = S_ISREG(st.st_mode);
+  if (!FRegular) return;  // a device or FIFO: written in place
+  FOldLength = static_cast<int64_t>(st.st_size);
+  ::lseek(FHandle, static_cast<off_t>(FOldLength), SEEK_SET);
+  FCutSlot = ClaimSlot(kTruncate, FHandle, std::string(), FOldLength);
+  if (FCreated) FRemoveSlot = ClaimSlot(kUnlink, FDir, FLeaf, 0);
+}
+
+TAppendFile::~TAppendFile() { Discard(); }
+
+void TAppendFile::Fail(const std::string& What) {
+  const int err = errno;
+  Discard();
+  throw EWriteError(What + " \"" + FName + "\": " + std::strerror(err));
+}
+
+void TAppendFile::Write(const void* Data, size_t Count) {
+  if (FHandle < 0) {
+    errno = EBADF;
+    Fail("Write error on");
+  }
+  if (!WriteAll(FHandle, Data, Count)) Fail("Write error on");
+}
+
+void TAppendFile::Commit() {
+  if (FHandle < 0) {
+    errno = EBADF;
+    Fail("Write error on");
+  }
+  if (FRegular) {
+    // A file system that reports write errors only when a handle is closed
+    // (a network file system) reports them for a duplicate too, while our
+    // own handle can still cut the file back.
+    const int dup = ::fcntl(FHandle, F_DUPFD_CLOEXEC, 0);
+    if (dup < 0 || ::close(dup) != 0) Fail("Write error on");
+  }
+  Forget();
+  const int fd = FHandle;
+  FHandle = -1;
+  if (::close(fd) != 0) {
+    // Nothing is left to cut back with: the error is all we can give.
+    const int err = errno;
+    Discard();
+    throw EWriteError("Write error on \"" + FName + "\": " + std::strerror(err));
+  }
+  Discard();
+}
+
+// Drops the signal clean-up and the folder: the append is kept.
+void TAppendFile::Forget() noexcept {
+  ReleaseSlot(FCutSlot);
+  ReleaseSlot(FRemoveSlot);
+  FCutSlot = FRemoveSlot = -1;
+  FCreated = false;
+  if (FDir >= 0) ::close(FDir);
+  FDir = -1;
+}
+
+void TAppendFile::Discard() noexcept {
+  if (FHandle >= 0 && FRegular) {
+    if (FCreated) {
+      // Removed only while the name still leads to the file we created.
+      struct stat mine, named;
+      if (::fstat(FHandle, &mine) == 0 && ::fstatat(FDir, FLeaf.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+          SameFile(mine, named))
+        ::unlinkat(FDir, FLeaf.c_str(), 0);
+    }
+    if (::ftruncate(FHandle, static_cast<off_t>(FOldLength)) != 0) {
+      // The file may have gone meanwhile; nothing more can be done.
+    }
+  }
+  Forget();
+  if (FHandle >= 0) ::close(FHandle);
+  FHandle = -1;
 }
 
 void ReplaceFileContents(const String& FileName, std::string_view Bytes) {

@@ -157,6 +157,14 @@ TFileStream::TFileStream(const String& FileName, uint32_t Mode)
     FSequential = ::lseek(FHandle, 0, SEEK_CUR) < 0 && errno == ESPIPE;
     return;
   }
+  if (Mode == fmAppend) {
+    FAppend = std::make_unique<TAppendFile>(FileName);
+    FHandle = FAppend->Handle();
+    FWritable = true;
+    FSequential = ::lseek(FHandle, 0, SEEK_CUR) < 0 && errno == ESPIPE;
+    if (!FSequential) FPos = FWriteFloor = FAppend->OldLength();
+    return;
+  }
   const std::string path = ResolvePath(FileName);
   int flags = O_CLOEXEC;
   if ((Mode & 3) == fmOpenWrite) flags |= O_WRONLY;
@@ -176,7 +184,7 @@ TFileStream::TFileStream(const String& FileName, uint32_t Mode)
 
 TFileStream::~TFileStream() {
   // A new version abandoned by an exception must not replace the old file.
-  if (FReplace && (FFailed || std::uncaught_exceptions() > FUncaught)) {
+  if ((FReplace || FAppend) && (FFailed || std::uncaught_exceptions() > FUncaught)) {
     Discard();
     return;
   }
@@ -221,6 +229,10 @@ void TFileStream::Close() {
       FReplace->Commit();
       FReplace.reset();
       FHandle = -1;
+    } else if (FAppend) {
+      FAppend->Commit();
+      FAppend.reset();
+      FHandle = -1;
     } else {
       const int fd = FHandle;
       FHandle = -1;
@@ -238,8 +250,10 @@ void TFileStream::Discard() noexcept {
   FWBuf.clear();
   DropReadBuffer();
   if (FReplace) FReplace->Discard();
+  else if (FAppend) FAppend->Discard();
   else if (FHandle >= 0) ::close(FHandle);
   FReplace.reset();
+  FAppend.reset();
   FHandle = -1;
 }
 
@@ -297,6 +311,8 @@ int64_t TFileStream::Write(const void* Buffer, int64_t Count) {
   int64_t end = 0;
   if (__builtin_add_overflow(FPos, Count, &end))
     throw EWriteError("Write error on \"" + StringToUtf8(FFileName) + "\": beyond the largest position");
+  if (FPos < FWriteFloor)
+    throw EWriteError("Write error on \"" + StringToUtf8(FFileName) + "\": an append writes only past the old end");
   DropReadBuffer();
   const auto* in = static_cast<const uint8_t*>(Buffer);
   if (!FWBuf.empty() && FWriteStart + static_cast<int64_t>(FWBuf.size()) != FPos) Flush();
@@ -333,7 +349,7 @@ void TFileStream::SetSize(int64_t NewSize) {
   RequireOpen();
   Flush();
   DropReadBuffer();
-  if (NewSize < 0 || ::ftruncate(FHandle, static_cast<off_t>(NewSize)) != 0)
+  if (NewSize < FWriteFloor || ::ftruncate(FHandle, static_cast<off_t>(NewSize)) != 0)
     throw EWriteError("Cannot set the size of \"" + StringToUtf8(FFileName) + "\"");
   if (FPos > NewSize) FPos = NewSize;
 }

@@ -1,17 +1,8 @@
 #include "kyn/platform/textfile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <sys/stat.h>
-
-#include <cctype>
-#include <cerrno>
-#include <cstring>
 #include <exception>
 
 #include "kyn/platform/numconv.h"
-#include "kyn/platform/path.h"
 
 namespace kyn {
 
@@ -20,8 +11,9 @@ constexpr size_t kTextBufSize = 64 * 1024;
 }
 
 TTextFile::~TTextFile() {
-  // A new version abandoned by an exception must not replace the old file.
-  if (FMode == Mode::Write && FReplacing && std::uncaught_exceptions() > FUncaught) {
+  // A new version or an append abandoned by an exception must not change the
+  // file.
+  if (FMode == Mode::Write && std::uncaught_exceptions() > FUncaught) {
     FStream->Discard();
     Drop();
     return;
@@ -49,30 +41,15 @@ void TTextFile::Rewrite(const String& FileName) {
   FStream = std::make_unique<TFileStream>(FileName, fmCreate);
   FFileName = FileName;
   FMode = Mode::Write;
-  FReplacing = true;
   FUncaught = std::uncaught_exceptions();
 }
 
 void TTextFile::Append(const String& FileName) {
   Close();
-  try {
-    FStream = std::make_unique<TFileStream>(FileName, fmOpenReadWrite);
-  } catch (const EFOpenError&) {
-    // Create the file only when it is missing: any other failure (no
-    // permission, a directory, too many open files) must not truncate it.
-    // It is created empty and written in place, not replaced.
-    const std::string path = ResolvePath(FileName);
-    struct stat st;
-    if (::lstat(path.c_str(), &st) == 0 || errno != ENOENT) throw;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) throw EFCreateError("Cannot create file \"" + path + "\": " + std::strerror(errno));
-    ::close(fd);
-    FStream = std::make_unique<TFileStream>(FileName, fmOpenReadWrite);
-  }
-  FStream->Seek(0, TSeekOrigin::soEnd);
+  FStream = std::make_unique<TFileStream>(FileName, fmAppend);
   FFileName = FileName;
   FMode = Mode::Write;
-  FReplacing = false;
+  FUncaught = std::uncaught_exceptions();
 }
 
 void TTextFile::Reset() {

@@ -235,6 +235,109 @@ TEST(ReplaceFile, AppendWritesInPlace) {
   EXPECT_EQ(dir.Read("fresh.txt"), "c\r\n");
 }
 
+// The writers that append to a file in place; each appends kNew (or, the
+// last, gives up halfway by an exception).
+struct Abandoned : std::runtime_error {
+  Abandoned() : std::runtime_error("abandoned") {}
+};
+
+const Writer kAppenders[] = {
+    {"TTextFile::Append",
+     [](const String& n) {
+       TTextFile f;
+       f.Append(n);
+       f.Write(U(kNew));
+       f.Close();
+     }},
+    {"TTextFile::Append swallowing write errors",
+     [](const String& n) {
+       TTextFile f;
+       f.Append(n);
+       try {
+         f.Write(U(kNew));
+       } catch (const std::exception&) {
+       }
+       f.Close();
+     }},
+    {"TTextFile::Append abandoned by an exception",
+     [](const String& n) {
+       TTextFile f;
+       f.Append(n);
+       f.Write(u"half a li");
+       f.Flush();  // the bytes are in the file
+       throw Abandoned();
+     }},
+    {"TFileStream fmAppend",
+     [](const String& n) {
+       TFileStream f(n, fmAppend);
+       f.WriteBuffer(kNew.data(), static_cast<int64_t>(kNew.size()));
+       f.Close();
+     }},
+    {"TAppendFile",
+     [](const String& n) {
+       TAppendFile f(n);
+       f.Write(kNew.data(), kNew.size());
+       f.Commit();
+     }},
+};
+
+// An append that fails (past a file-size limit, or refused in a folder the
+// process may not write) or is abandoned leaves the file as it was: cut back
+// to its old length, never a torn last line. An append that would have
+// created the file leaves none.
+TEST(AppendFile, FailedAppendsLeaveTheFileAsItWas) {
+  for (const Writer& w : kAppenders) {
+    for (const SaveFault fault : kyntest::kSaveFaults) {
+      SCOPED_TRACE(w.name);
+      SaveFolder dir;
+      const std::string target = dir.Put("log.txt", kOld);
+      const SaveOutcome outcome = dir.ExpectOldKept(fault, "log.txt", kOld, [&] {
+        w.write(U(target));
+        return true;
+      });
+      EXPECT_EQ(outcome, SaveOutcome::Raised) << kyntest::FaultName(fault);
+    }
+    SCOPED_TRACE(w.name);
+    SaveFolder dir;
+    EXPECT_EQ(kyntest::RunFailingSave(SaveFault::FileSizeLimit,
+                                      [&] {
+                                        w.write(U(dir.File("new.txt")));
+                                        return true;
+                                      }),
+              SaveOutcome::Raised);
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{}) << "a file the failed append created was left";
+  }
+  // Without a fault the same appenders keep what they wrote.
+  SaveFolder dir;
+  const std::string target = dir.Put("log.txt", kOld);
+  for (const Writer& w : kAppenders) {
+    const std::string before = dir.Read("log.txt");
+    try {
+      w.write(U(target));
+    } catch (const Abandoned&) {
+      EXPECT_EQ(dir.Read("log.txt"), before) << w.name;
+      continue;
+    }
+    EXPECT_EQ(dir.Read("log.txt"), before + kNew) << w.name;
+  }
+}
+
+// An append writes past the old end only: what was there cannot be
+// overwritten or cut off through it.
+TEST(AppendFile, WritesOnlyPastTheOldEnd) {
+  SaveFolder dir;
+  const std::string target = dir.Put("log.txt", kOld);
+  TFileStream f(U(target), fmAppend);
+  EXPECT_EQ(f.Position(), static_cast<int64_t>(kOld.size()));
+  f.Seek(0, TSeekOrigin::soBeginning);
+  EXPECT_THROW(f.WriteBuffer("x", 1), EWriteError);
+  EXPECT_THROW(f.SetSize(3), EWriteError);
+  f.Seek(0, TSeekOrigin::soEnd);
+  f.WriteBuffer("end", 3);
+  f.Close();
+  EXPECT_EQ(dir.Read("log.txt"), kOld + "end");
+}
+
 TEST(ReplaceFile, ClosedStreamRefusesFurtherUse) {
   SaveFolder dir;
   TFileStream f(U(dir.File("x.bin")), fmCreate);
@@ -427,6 +530,36 @@ TEST(ReplaceFile, RelativeToAnOpenFolder) {
   close(dev);
   close(folder);
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"elsewhere.txt", "file.txt", "link"}));
+}
+
+// A text file's append ended by a signal after CleanUpWritesOnSignals is cut
+// back, and a file that the append created is removed; the process still
+// dies by that signal.
+TEST(AppendFile, SignalsUndoUnfinishedAppends) {
+  for (const int sig : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(sig);
+    SaveFolder dir;
+    const std::string log = dir.Put("log.txt", kOld);
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      CleanUpWritesOnSignals();
+      TTextFile old, fresh;
+      old.Append(U(log));
+      old.Write(u"half a li");
+      old.Flush();
+      fresh.Append(U(dir.File("new.txt")));
+      fresh.Write(u"half a li");
+      fresh.Flush();
+      raise(sig);
+      _exit(3);
+    }
+    const int st = WaitStatus(pid);
+    EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == sig) << st;
+    EXPECT_EQ(dir.Read("log.txt"), kOld);
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"log.txt"});
+  }
 }
 
 // A process ended by a signal after CleanUpWritesOnSignals removes its

@@ -100,6 +100,69 @@ class TReplaceFile {
   bool FExisted = false;
 };
 
+// Appending to a file in place so that a failed append leaves nothing behind.
+//
+// TAppendFile opens a file for writing at its end and remembers its length.
+// Until Commit succeeds, and whenever writing or closing fails, the append
+// can be undone: Discard, destruction without Commit, and a failed Write or
+// Commit cut the file back to that length, so that a failed append never
+// leaves a torn last line; a file the append created is removed again. While
+// it is open the append is registered with the signal clean-up (see
+// RegisterAppendCleanup): after CleanUpWritesOnSignals a process ended by
+// SIGINT, SIGTERM, SIGHUP or SIGQUIT undoes it too. A process killed outright
+// (SIGKILL, a crash) leaves what it had written.
+//
+// - The file is created when it is missing, and only then: an entry that
+//   exists but cannot be opened for writing (no permission, a directory, a
+//   dangling symbolic link) raises EFOpenError and stays as it was; a missing
+//   file that cannot be created raises EFCreateError.
+// - Appended bytes are visible to readers before Commit. One appender at a
+//   time: bytes another writer puts past the remembered length are cut off
+//   with ours when the append is undone.
+// - A device, FIFO or socket is written in place; it cannot be cut back.
+// - Commit closes the file; a write error that the file system reports only
+//   then (a network file system) still cuts the file back. No sync to disk:
+//   a crash of the machine may lose a committed append.
+//
+// Writing and committing raise EWriteError. The file name goes through
+// ResolvePath.
+class TAppendFile {
+ public:
+  explicit TAppendFile(const String& FileName);
+  ~TAppendFile();
+  TAppendFile(const TAppendFile&) = delete;
+  TAppendFile& operator=(const TAppendFile&) = delete;
+
+  // The open handle (write only, positioned at the end), -1 once closed.
+  int Handle() const { return FHandle; }
+  bool IsOpen() const { return FHandle >= 0; }
+  // The length of the file before the append: where the new bytes start.
+  int64_t OldLength() const { return FOldLength; }
+  // True when the append created the file.
+  bool Created() const { return FCreated; }
+
+  // Appends Count bytes, all or EWriteError (which undoes the append).
+  void Write(const void* Data, size_t Count);
+  // Keeps what was appended and closes. On failure the append is undone and
+  // EWriteError raised.
+  void Commit();
+  // Undoes the append and closes.
+  void Discard() noexcept;
+
+ private:
+  [[noreturn]] void Fail(const std::string& What);
+  void Forget() noexcept;
+  std::string FName;       // the file as resolved, for messages
+  int FHandle = -1;
+  int FDir = -1;           // the folder, held while a created file may be removed
+  std::string FLeaf;       // the created file's name in that folder
+  int64_t FOldLength = 0;
+  bool FRegular = false;   // a regular file, which can be cut back
+  bool FCreated = false;
+  int FCutSlot = -1;       // slots in the signal clean-up table
+  int FRemoveSlot = -1;
+};
+
 // Replaces the named file by Bytes through TReplaceFile.
 void ReplaceFileContents(const String& FileName, std::string_view Bytes);
 

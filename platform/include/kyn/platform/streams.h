@@ -10,8 +10,11 @@
 // it (TReplaceFile) and puts it in place when closed: Close, or destruction
 // while no exception is propagating through the stream's scope. A write that
 // failed, Discard, or destruction during such an exception leave the old file
-// byte for byte as it was. Destruction cannot report: call Close when the
-// outcome matters. A file that cannot seek (a FIFO, a pipe such as
+// byte for byte as it was. A TFileStream created with fmAppend writes at the
+// end of the file in place (TAppendFile): the same failures, and Discard, cut
+// the file back to the length it had, and only Close keeps the new bytes;
+// it writes nothing before that old end. Destruction cannot report: call
+// Close when the outcome matters. A file that cannot seek (a FIFO, a pipe such as
 // /dev/stdin, a terminal) is read from start to end; only reads and seeks to
 // the current position work on it.
 #pragma once
@@ -97,9 +100,11 @@ enum TFileMode : uint32_t {
   fmOpenWrite = 0x0001,
   fmOpenReadWrite = 0x0002,
   fmCreate = 0xFF00,  // create or replace (on Close), then read and write
+  fmAppend = 0xFE00,  // write only, at the end (created when missing); kept on Close
 };
 
 class TReplaceFile;
+class TAppendFile;
 
 class TFileStream : public TStream {
  public:
@@ -117,12 +122,13 @@ class TFileStream : public TStream {
   // report a failure: call Flush when the outcome matters.
   void Flush();
   // Writes pending bytes and closes the file; with fmCreate the new content
-  // then replaces the old file. A failure raises EWriteError, and with
-  // fmCreate leaves the old file unchanged. Later reads and writes raise
-  // EStreamError; closing again does nothing.
+  // then replaces the old file, with fmAppend the appended bytes are kept. A
+  // failure raises EWriteError, and with fmCreate or fmAppend leaves the old
+  // file unchanged. Later reads and writes raise EStreamError; closing again
+  // does nothing.
   void Close();
-  // Closes without writing pending bytes; with fmCreate the old file stays
-  // as it was.
+  // Closes without writing pending bytes; with fmCreate or fmAppend the old
+  // file stays as it was.
   void Discard() noexcept;
   const String& FileName() const { return FFileName; }
   // True for a file that cannot seek (read from start to end only).
@@ -137,6 +143,8 @@ class TFileStream : public TStream {
   bool FWritable = false;
   bool FSequential = false;  // the file cannot seek: read() instead of pread()
   std::unique_ptr<TReplaceFile> FReplace;  // fmCreate: the new content
+  std::unique_ptr<TAppendFile> FAppend;    // fmAppend: the file appended to
+  int64_t FWriteFloor = 0;   // no write before this position (fmAppend: the old end)
   bool FFailed = false;      // a write failed: the new content is incomplete
   int FUncaught = 0;         // exceptions in flight when the stream was opened
   int64_t FPos = 0;  // logical position

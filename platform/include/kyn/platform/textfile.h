@@ -5,10 +5,13 @@
 // the end; the file is created when missing). Rewrite writes a new version
 // beside the file (TReplaceFile) that replaces it only when Close succeeds, or
 // when the text file is destroyed while no exception propagates through its
-// scope; a failed write or an exception that abandons the file leaves the old
-// content byte for byte. A failed write is remembered: Close then raises
-// even when the writer swallowed the first error. Append writes in place; it creates the file when it is missing, and only
-// then: any other failure to open it raises. Text is 8-bit Windows-1252 by
+// scope. Append writes in place (TAppendFile) and keeps what it wrote on the
+// same terms. A failed write or an exception that abandons the file leaves
+// the old content byte for byte: a failed append is cut back to the file's
+// old length, a file it created is removed. A failed write is remembered:
+// Close then raises even when the writer swallowed the first error. Append
+// creates the file when it is missing, and only then: any other failure to
+// open it raises. Text is 8-bit Windows-1252 by
 // default; SetEncoding(TTextEncoding::Utf8) selects UTF-8 for the file.
 // Reading accepts CR LF, LF and a lone CR as line end; WriteLn ends lines with
 // CR LF. ReadChar delivers line-end characters as they stand and returns
@@ -80,7 +83,6 @@ class TTextFile {
   std::unique_ptr<TFileStream> FStream;
   String FFileName;
   Mode FMode = Mode::Closed;
-  bool FReplacing = false;  // opened by Rewrite
   int FUncaught = 0;        // exceptions in flight when it was opened
   TTextEncoding FEncoding = TTextEncoding::Windows1252;
   std::vector<uint8_t> FBuf;
