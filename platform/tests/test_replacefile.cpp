@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "kyn/platform.h"
 #include "kyntest/failing_save.h"
+#include "kyntest/small_disk.h"
 
 using namespace kyn;
 using kyntest::SaveFault;
@@ -320,6 +322,34 @@ TEST(AppendFile, FailedAppendsLeaveTheFileAsItWas) {
     }
     EXPECT_EQ(dir.Read("log.txt"), before + kNew) << w.name;
   }
+}
+
+// On a real full disk: a save that does not fit keeps the old file and leaves
+// no temporary, an append that does not fit is cut back.
+TEST(AppendFile, FullDiskLosesNothing) {
+  const std::string old(16000, 'o');  // a quarter of the disk; kNew does not fit beside it
+  const kyntest::SmallDiskRun run = kyntest::RunOnSmallDisk(64 * 1024, [&](const std::string& dir) {
+    std::string complaints;
+    for (const auto* table : {&kWriters, &kAppenders}) {
+      for (const Writer& w : *table) {
+        const std::string target = dir + "/data.txt";
+        kyntest::WriteFile(target, old);
+        bool raised = false;
+        try {
+          w.write(U(target));
+        } catch (const std::exception&) {
+          raised = true;
+        }
+        if (!raised) complaints += std::string(w.name) + ": did not raise; ";
+        if (kyntest::ReadFile(target) != old) complaints += std::string(w.name) + ": the file changed; ";
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+          if (e.path().filename() != "data.txt") complaints += std::string(w.name) + ": left " + e.path().string() + "; ";
+      }
+    }
+    return complaints;
+  });
+  if (run.skipped) GTEST_SKIP() << run.message;
+  EXPECT_EQ(run.message, "");
 }
 
 // An append writes past the old end only: what was there cannot be
