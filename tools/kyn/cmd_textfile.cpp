@@ -3,7 +3,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <limits>
@@ -169,8 +168,9 @@ const bool registered = kyn::cli::RegisterFamily("textfile", [](CLI::App& app) {
 
 void Demo(kyn::cli::DemoContext& ctx) {
   const std::string file = (ctx.dir / "demo.asc").string();
-  std::ofstream(file, std::ios::binary) << "Spectrum of sample 7\r\n3\r\n120\r\nTRUE FALSE FALSE TRUE\r\n"
-                                           "400.0 0.12 0.33\r\n";
+  std::filesystem::create_directories(ctx.dir);
+  kyn::cli::WriteOutputFile(file, "Spectrum of sample 7\r\n3\r\n120\r\nTRUE FALSE FALSE TRUE\r\n"
+                                  "400.0 0.12 0.33\r\n");
   kyn::String header;
   int32_t cols = 0, rows = 0;
   bool f1, f2, f3, f4;

@@ -422,3 +422,28 @@ TEST(KynWriteFaults, FullDiskLosesNothing) {
   if (disk.skipped) GTEST_SKIP() << disk.message;
   EXPECT_EQ(disk.message, "");
 }
+
+// The demo replaces the files it writes in its folder as every save does:
+// a file there that is a hard link of a user's file is replaced by a new
+// file, never written through, so the user's file keeps its content.
+TEST(KynWriteFaults, DemoWritesNoFileInPlace) {
+  TempDir first;
+  ASSERT_EQ(kyntest::RunKyn({"demo", "--dir", first.File("out")}).status, 0);
+  std::vector<std::string> written;
+  for (const auto& e : fs::directory_iterator(first.File("out")))
+    if (e.is_regular_file()) written.push_back(e.path().filename().string());
+  ASSERT_GE(written.size(), 5u);
+
+  TempDir dir;
+  for (const std::string& name : written) {
+    dir.Put("mine/" + name, "the user's own " + name);
+    fs::create_directories(dir.File("out"));
+    fs::create_hard_link(dir.File("mine/" + name), dir.File("out/" + name));
+  }
+  const auto r = kyntest::RunKyn({"demo", "--dir", dir.File("out")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const std::string& name : written) {
+    EXPECT_EQ(ReadFile(dir.File("mine/" + name)), "the user's own " + name) << name << " was written in place";
+    EXPECT_EQ(ReadFile(dir.File("out/" + name)), ReadFile(first.File("out/" + name))) << name;
+  }
+}
