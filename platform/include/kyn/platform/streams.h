@@ -12,9 +12,9 @@
 // failed, Discard, or destruction during such an exception leave the old file
 // byte for byte as it was. A TFileStream created with fmAppend writes at the
 // end of the file in place (TAppendFile): the same failures, and Discard, cut
-// the file back to the length it had, and only Close keeps the new bytes;
-// it writes nothing before that old end. Destruction cannot report: call
-// Close when the outcome matters. A file that cannot seek (a FIFO, a pipe such as
+// the file back to the length it had, and only Close keeps the new bytes; it
+// writes nothing before that old end. Destruction cannot report: call Close
+// when the outcome matters. A file that cannot seek (a FIFO, a pipe such as
 // /dev/stdin, a terminal) is read from start to end; only reads and seeks to
 // the current position work on it.
 #pragma once

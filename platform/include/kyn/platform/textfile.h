@@ -11,8 +11,8 @@
 // old length, a file it created is removed. A failed write is remembered:
 // Close then raises even when the writer swallowed the first error. Append
 // creates the file when it is missing, and only then: any other failure to
-// open it raises. Text is 8-bit Windows-1252 by
-// default; SetEncoding(TTextEncoding::Utf8) selects UTF-8 for the file.
+// open it raises. Text is 8-bit Windows-1252 by default;
+// SetEncoding(TTextEncoding::Utf8) selects UTF-8 for the file.
 // Reading accepts CR LF, LF and a lone CR as line end; WriteLn ends lines with
 // CR LF. ReadChar delivers line-end characters as they stand and returns
 // u'\x1A' at the end of the file. Failures of the file itself raise the
