@@ -79,6 +79,9 @@ ShimRun RunKynWithShim(const std::vector<std::string>& args, const Fault& f) {
   return r;
 }
 
+constexpr char kShadowed[] =
+    "the shim does not see kyn's calls: a sanitizer's interceptors in the program take them first";
+
 std::string Describe(int wait) {
   if (WIFSIGNALED(wait)) return "ended by signal " + std::to_string(WTERMSIG(wait));
   if (WIFEXITED(wait)) return "exited with " + std::to_string(WEXITSTATUS(wait));
@@ -244,7 +247,7 @@ CleanRun RunClean(const Scenario& s) {
   fs::remove(f.countFile);
   c.after = List(dir.Path());
   if (active == 0)
-    c.skip = "the shim does not see kyn's calls: a sanitizer's interceptors in the program take them first";
+    c.skip = kShadowed;
   else
     EXPECT_GT(c.points, 0) << s.name << ": the shim counted nothing";
   return c;
@@ -302,7 +305,9 @@ TEST(KynWriteFaults, KilledAnywhereEachFileIsOldOrNew) {
 // SIGINT and SIGTERM at each call of a save: kyn dies by the signal, the old
 // file is intact until the new one is in place, and no temporary is left.
 TEST(KynWriteFaults, InterruptedSaveLeavesNoTemporary) {
-  const Scenario& save = kScenarios[4];  // html --out, written in several blocks
+  // html --out: a text file written in several blocks.
+  const Scenario& save = *std::find_if(std::begin(kScenarios), std::end(kScenarios),
+                                       [](const Scenario& s) { return std::string(s.name).rfind("html", 0) == 0; });
   const CleanRun c = RunClean(save);
   if (!c.skip.empty()) GTEST_SKIP() << c.skip;
   ASSERT_GE(c.points, 3);
@@ -363,7 +368,7 @@ TEST(KynWriteFaults, InterruptedOrFailedAppendIsCutBack) {
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"labels.xml"});
   }
 
-  if (active == 0) GTEST_SKIP() << "the shim does not see kyn's calls: a sanitizer's interceptors take them first";
+  if (active == 0) GTEST_SKIP() << kShadowed;
   ASSERT_GT(points, 0);
   for (const int sig : {SIGINT, SIGTERM}) {
     for (long n = 1; n <= points; ++n) {
