@@ -237,8 +237,8 @@ TEST(ReplaceFile, AppendWritesInPlace) {
   EXPECT_EQ(dir.Read("fresh.txt"), "c\r\n");
 }
 
-// The writers that append to a file in place; each appends kNew (or, the
-// last, gives up halfway by an exception).
+// The writers that append to a file in place; each appends kNew, or gives up
+// halfway by an exception.
 struct Abandoned : std::runtime_error {
   Abandoned() : std::runtime_error("abandoned") {}
 };

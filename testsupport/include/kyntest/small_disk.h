@@ -1,11 +1,10 @@
 // A real full disk for tests: a tmpfs of a few pages mounted in a child
 // process that has a mount namespace of its own, so that the mount goes with
 // the child whatever happens to it. Mounting needs root (or a user namespace
-// that allows it); where the sandbox forbids it, the test is skipped with the
-// reason, never passed silently.
+// that allows it); where the sandbox forbids it, the run reports the reason,
+// for the test to skip with it rather than pass silently.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <sched.h>
 #include <stdlib.h>
 #include <sys/mount.h>
@@ -15,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <string>
 
