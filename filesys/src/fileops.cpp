@@ -1,10 +1,15 @@
 #include "kyn/filesys/fileops.h"
 
 #include <atomic>
-#include <set>
+#include <cerrno>
+#include <cstring>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
+#include "kyn/platform/exceptions.h"
 #include "kyn/platform/filesystem.h"
 #include "kyn/platform/path.h"
 #include "kyn/platform/storedname.h"
@@ -15,111 +20,517 @@ namespace {
 
 std::atomic<bool> gAbort{false};
 
+constexpr int64_t kBlockSize = 8192;
+// The folders a walk holds open at once; a deeper walk parks the outer ones
+// and reopens them on its way back, so that no depth runs out of handles.
+constexpr size_t kOpenFolders = 64;
+
 // State of the running tree copy.
 struct TreeCopy {
   String target;
   int32_t filesCopied = 0;
+  int32_t filesDone = 0;
   int32_t filesFailed = 0;
   int64_t bytesCopied = 0;
   int64_t sizeOfCurrentFile = 0;
   TTreeCopyFeedBack feedBack;
-  // The resolved paths of the folders and files this copy has written. Names
-  // resolve without regard to letter case, so two source entries that differ
-  // only in case ("A.txt", "a.txt") would otherwise land on one destination
-  // entry and one file would be lost; the later one is created under its
-  // exact name instead.
-  std::set<std::string> written;
+  TTreeCopyFailure onFailure;
 };
-// Never destroyed: module shut-down releases its strings, possibly after the
-// static destructors of this file have run.
+// What the last file copy left to tell.
+struct CopyOutcome {
+  String error;     // why it failed
+  String cutShort;  // the destination an abort left unwritten
+};
+// Never destroyed: module shut-down releases their strings, possibly after
+// the static destructors of this file have run.
 TreeCopy& gTree = *new TreeCopy;
-
-constexpr int64_t kBlockSize = 8192;
+CopyOutcome& gLast = *new CopyOutcome;
 
 // A plain directory: not a link, not hidden, writable, nothing else set.
 bool PlainDirectory(uint32_t Attr) { return Attr == faDirectory; }
 
 bool IsRealDirectory(uint32_t Attr) { return (Attr & faDirectory) && !(Attr & faSymLink); }
 
-int32_t CopyOneFile(const String& Source, const String& Dest, bool CopyAttr, const TFileCopyFeedBack& FeedBack,
-                    bool ExactName = false);
+// What the archive filter of a search lets through.
+bool PlainFile(uint32_t Attr) { return (Attr & faArchive) && !(Attr & (faHidden | faSysFile | faDirectory)); }
 
-std::string Resolved(const String& Name) {
-  std::string path = ResolvePath(Name);
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return path;
+String Message(const std::string& Text) { return FileNameFromBytes(Text); }
+
+String ErrnoMessage(const char* What, const String& Name, int Err) {
+  return Utf8ToString(What) + u" \"" + Name + u"\": " + Utf8ToString(std::strerror(Err));
 }
 
-bool WrittenByThisCopy(const String& Name) { return gTree.written.count(Resolved(Name)) > 0; }
+std::string FoldedBytes(std::string Name) {
+  for (char& c : Name)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+  return Name;
+}
 
-void CopyTree(const String& Source, const String& Dest, bool CopyAttr) {
-  ForceDirectories(Dest);
-  gTree.written.insert(Resolved(Dest));
-  TFileSearch search;
-  TSearchRec rec;
-  const TFileCopyFeedBack fileFeedBack = [](int64_t bytes, int64_t size) {
-    gTree.bytesCopied = bytes;
-    gTree.sizeOfCurrentFile = size;
-    if (gTree.feedBack) gTree.feedBack(bytes, size, gTree.target, gTree.filesCopied);
-  };
-  const char16_t sep = PathDelimiterOf(Dest);
-  for (bool found = search.FindFirst(Source + u"*.*", TFindFilter::ffAny, rec);
-       found && !gAbort.load(); found = search.FindNext(rec)) {
-    if (rec.Attr & faSymLink) {
-      CopySymLink(Source + rec.Name, Dest + rec.Name);
-      gTree.written.insert(Resolved(Dest + rec.Name));
-    } else if (!WrittenByThisCopy(Dest + rec.Name) && IsSymLink(Dest + rec.Name)) {
-      continue;  // writing through a link could leave the destination tree
-    } else if (rec.Attr & faDirectory) {
-      const String sub = Dest + rec.Name;
-      if (WrittenByThisCopy(sub)) CreateDirExact(sub);
-      CopyTree(Source + rec.Name + PathDelimiterOf(Source), sub + sep, CopyAttr);
-    } else if (rec.Attr & faArchive) {
-      gTree.target = Dest + rec.Name;
-      ++gTree.filesCopied;
-      // The file copy leaves the abort flag alone, so an abort that arrives
-      // between two files still ends the tree copy.
-      const bool exact = WrittenByThisCopy(gTree.target);
-      if (CopyOneFile(Source + rec.Name, gTree.target, CopyAttr, fileFeedBack, exact) != 0) ++gTree.filesFailed;
-      gTree.written.insert(Resolved(gTree.target));
-      if (gTree.feedBack)
-        gTree.feedBack(gTree.bytesCopied, gTree.sizeOfCurrentFile, gTree.target, gTree.filesCopied);
-    }
+// ------------------------------------------------------------ walks
+
+// A frame of a walk: one open folder.
+struct FolderFrame {
+  TFolder folder;
+  void Park() { folder.Park(); }
+  bool Reopen(const FolderFrame& Child) { return folder.Reopen(Child.folder); }
+};
+
+// The folders of a walk from the top down to the one being worked on. Only
+// the innermost kOpenFolders hold their handles; the walk costs one more
+// open per folder deeper than that, and none per entry. A Frame has Park,
+// Reopen and Done (no entries left to work on).
+template <typename Frame>
+class FolderStack {
+ public:
+  bool Empty() const { return frames_.empty(); }
+  size_t Size() const { return frames_.size(); }
+  Frame& Top() { return frames_.back(); }
+  Frame& operator[](size_t Index) { return frames_[Index]; }
+  void Push(Frame&& F) {
+    frames_.push_back(std::move(F));
+    if (frames_.size() > kOpenFolders) frames_[frames_.size() - 1 - kOpenFolders].Park();
   }
+  // Drops the innermost frame and brings its parent back. False when the
+  // parent cannot be reopened because a folder was moved meanwhile: the
+  // parent is then still on the stack, parked, for the caller to name.
+  bool Pop() {
+    Frame child = std::move(frames_.back());
+    frames_.pop_back();
+    return frames_.empty() || frames_.back().Reopen(child);
+  }
+  // The innermost frame with work left, once the finished ones are dropped;
+  // null when the walk is over, or cannot go on because a folder was moved
+  // meanwhile (the stack then ends with that folder's frame).
+  Frame* Current() {
+    while (!frames_.empty() && frames_.back().Done())
+      if (!Pop()) return nullptr;
+    return frames_.empty() ? nullptr : &frames_.back();
+  }
+  void Clear() { frames_.clear(); }
+
+ private:
+  std::vector<Frame> frames_;
+};
+
+// ------------------------------------------------------------ copies
+
+// The copy loop of FileCopyFeedBk, shared by the tree copy: `in` is the
+// source (not open: status -1), `create` starts the destination. The new
+// content is put in place only when the source was read to its end without a
+// failure; an abort discards it.
+template <typename Create>
+int32_t CopyBlocks(TBlockFile& in, int64_t size, const Create& create, const String& destName, bool CopyAttr,
+                   const TFileCopyFeedBack& FeedBack) {
+  gLast.error.clear();
+  std::vector<char> buffer(kBlockSize);
+  int32_t status = 0;
+  const TBlockFile* failed = nullptr;
+  TBlockFile out;
+  if (!in.IsOpen()) {
+    status = -1;
+    failed = &in;
+  } else if (!create(out)) {
+    status = -2;
+    failed = &out;
+  }
+  int64_t copied = 0, got = 0;
+  if (status == 0) {
+    do {
+      got = in.Read(buffer.data(), kBlockSize);
+      if (got < 0) {
+        status = -4;
+        failed = &in;
+      }
+      if (FeedBack) FeedBack(copied, size);
+      if (got > 0) {
+        if (out.Write(buffer.data(), got) != got) {
+          status = -3;
+          failed = &out;
+        }
+        copied += got;
+      }
+    } while (got == kBlockSize && status == 0 && !gAbort.load());
+  }
+  // The loop ended with a full block read and no failure: only an abort
+  // stops it there, with the source not read to its end.
+  const bool cutShort = status == 0 && got == kBlockSize;
+  if (status == 0 && !cutShort) out.CopyStampFrom(in, CopyAttr);
+  if (FeedBack) FeedBack(copied, size);
+  if (status == 0 && !cutShort && !out.Close()) {
+    status = -3;
+    failed = &out;
+  }
+  out.Discard();
+  in.Close();
+  if (failed) gLast.error = Message(failed->ErrorText());
+  if (cutShort) gLast.cutShort = destName;
+  return status;
 }
 
-struct Walk {
-  TStringList* list;
-  const TScanFilesFeedback* feedBack;
-  int32_t count = 0;
+void TreeFailure(const String& Name, const String& Text) {
+  ++gTree.filesFailed;
+  if (gTree.onFailure) gTree.onFailure(Name, Text);
+}
 
-  void Scan(const String& Mask, bool SubDirs) {
-    const size_t folderLen = FolderPartLength(Mask);
-    const String folder = StoredCasePath(Mask.substr(0, folderLen));
-    const String pattern = Mask.substr(folderLen);
-    if (*feedBack) (*feedBack)(folder, count);
-    TFileSearch search;
+// Bits of a folder the tree copy creates: the source folder's, masked by the
+// umask unless attributes are copied, and always the owner's access.
+uint32_t FolderMode(uint32_t SourceMode, bool CopyAttr, uint32_t Umask) {
+  return ((CopyAttr ? SourceMode : SourceMode & ~Umask) & 0777) | 0700;
+}
+
+struct CopyFrame {
+  TFolder src, dst;
+  std::vector<TFolderEntry> entries;  // of the source, in byte order
+  size_t next = 0;
+  String srcName, dstName;  // with a trailing separator, as the caller spells them
+  bool dstNew = false;      // made by this copy: nothing in it to match
+  bool caseRead = false;
+  std::unordered_map<std::string, std::string> caseless;  // folded name -> first stored name
+  std::unordered_set<std::string> claimed;
+
+  void Park() {
+    src.Park();
+    dst.Park();
+  }
+  bool Reopen(const CopyFrame& Child) { return src.Reopen(Child.src) && dst.Reopen(Child.dst); }
+  bool Done() const { return next == entries.size(); }
+
+  bool IsSourceName(const std::string& Bytes) const {
+    size_t lo = 0, hi = entries.size();
+    while (lo < hi) {
+      const size_t mid = (lo + hi) / 2;
+      if (entries[mid].Bytes < Bytes) lo = mid + 1;
+      else hi = mid;
+    }
+    return lo < entries.size() && entries[lo].Bytes == Bytes;
+  }
+
+  // The destination entry of source entry e: the exact name when the
+  // destination holds it; else an entry that was there before the copy and
+  // differs only in letter case, unless a source entry has that very name or
+  // an earlier entry took it; else the exact name. The destination folder is
+  // listed once, when a name is first missing.
+  std::string DestLeaf(const TFolderEntry& e) {
     TSearchRec rec;
-    // With a wildcard pattern one pass over the folder finds both the files
-    // and the subdirectories; a plain name is looked up on its own.
-    const bool onePass = SubDirs && HasWildcards(pattern);
-    std::vector<String> subDirs;
-    for (bool found = search.FindFirst(folder + (onePass ? u"*" : pattern), TFindFilter::ffAny, rec, false);
-         found; found = search.FindNext(rec)) {
-      if (onePass && IsRealDirectory(rec.Attr) && !(rec.Attr & faHidden)) subDirs.push_back(rec.Name);
-      if ((rec.Attr & faDirectory) || (onePass && !MatchesMask(rec.Name, pattern))) continue;
-      if (list) list->Add(folder + rec.Name);
-      ++count;
+    if (dstNew || dst.Describe(e.Bytes, rec)) return e.Bytes;
+    if (!caseRead) {
+      caseRead = true;
+      std::vector<TFolderEntry> names;
+      if (dst.ReadNames(names))
+        for (TFolderEntry& n : names) caseless.emplace(FoldedBytes(n.Bytes), std::move(n.Bytes));
     }
-    if (!SubDirs) return;
-    if (!onePass) {
-      for (bool found = search.FindFirst(folder + u"*.*", TFindFilter::ffDirectories, rec, false); found;
-           found = search.FindNext(rec))
-        if (IsRealDirectory(rec.Attr)) subDirs.push_back(rec.Name);
-    }
-    const char16_t sep = PathDelimiterOf(Mask);
-    for (const String& dir : subDirs) Scan(folder + dir + sep + pattern, true);
+    const auto it = caseless.find(FoldedBytes(e.Bytes));
+    if (it == caseless.end() || claimed.count(it->second) || IsSourceName(it->second)) return e.Bytes;
+    claimed.insert(it->second);
+    return it->second;
   }
+};
+
+class TreeCopier {
+ public:
+  TreeCopier(bool CopyAttr, char16_t SrcSep, char16_t DstSep)
+      : copyAttr_(CopyAttr), srcSep_(SrcSep), dstSep_(DstSep), umask_(ProcessUmask()) {}
+
+  void Run(const String& Source, const String& Dest) {
+    CopyFrame top;
+    top.srcName = Source;
+    top.dstName = Dest;
+    const bool existed = Dest.empty() || DirExists(Dest);
+    // The destination is made even when the source is missing.
+    const bool sourceOpen = top.src.Open(Source);
+    const int sourceErr = errno;
+    if ((!Dest.empty() && !ForceDirectories(Dest)) || !top.dst.Open(Dest)) {
+      const int err = errno;
+      return TreeFailure(Dest, ErrnoMessage("Cannot create folder", Dest, err));
+    }
+    if (!sourceOpen) {
+      if (sourceErr != ENOENT) TreeFailure(Source, ErrnoMessage("Cannot read folder", Source, sourceErr));
+      return;
+    }
+    if (!existed) {
+      top.dst.SetMode(FolderMode(top.src.Mode(), copyAttr_, umask_));
+      top.dstNew = true;
+    }
+    if (!top.src.ReadNames(top.entries)) {
+      const int err = errno;
+      return TreeFailure(Source, ErrnoMessage("Cannot read folder", Source, err));
+    }
+    stack_.Push(std::move(top));
+    while (CopyFrame* f = stack_.Current()) {
+      if (gAbort.load()) return;
+      CopyEntry(*f, f->entries[f->next++]);  // may push: f is not used after it
+    }
+    if (!stack_.Empty()) {
+      const String& moved = stack_.Top().srcName;
+      TreeFailure(moved, u"\"" + moved + u"\" was moved during the copy");
+    }
+  }
+
+ private:
+  void CopyEntry(CopyFrame& f, const TFolderEntry& e) {
+    TSearchRec rec;
+    if (!f.src.Describe(e, rec, false)) {
+      const String name = f.srcName + e.Name;
+      return TreeFailure(name, u"\"" + name + u"\" vanished during the copy");
+    }
+    if (rec.Attr & faSymLink) {
+      if (!f.dst.CopyLink(f.src, e.Bytes, f.DestLeaf(e))) {
+        const int err = errno;
+        const String name = f.dstName + e.Name;
+        TreeFailure(name, ErrnoMessage("Cannot copy the link", name, err));
+      }
+    } else if (rec.Attr & faDirectory) {
+      CopyFolder(f, e);
+    } else if (rec.Attr & faArchive) {
+      CopyFile(f, e);
+    }  // devices, pipes and sockets are skipped
+  }
+
+  void CopyFolder(CopyFrame& f, const TFolderEntry& e) {
+    CopyFrame sub;
+    sub.srcName = f.srcName + e.Name + srcSep_;
+    sub.dstName = f.dstName + e.Name + dstSep_;
+    if (!sub.src.OpenSub(f.src, e.Bytes)) {
+      const int err = errno;
+      // Gone, or replaced by a link or a file, since it was listed.
+      if (err == ENOENT || err == ELOOP || err == ENOTDIR)
+        return TreeFailure(sub.srcName, u"\"" + sub.srcName + u"\" vanished during the copy");
+      return TreeFailure(sub.srcName, ErrnoMessage("Cannot read folder", sub.srcName, err));
+    }
+    const std::string leaf = f.DestLeaf(e);
+    bool created = false;
+    // Private until it has its bits: nothing is visible in it meanwhile.
+    if (!f.dst.MakeDir(leaf, 0700, &created) || !sub.dst.OpenSub(f.dst, leaf)) {
+      const int err = errno;
+      if (err == ELOOP)
+        return TreeFailure(sub.dstName, u"Cannot create folder \"" + sub.dstName +
+                                            u"\": it is a symbolic link, which is not written through");
+      return TreeFailure(sub.dstName, ErrnoMessage("Cannot create folder", sub.dstName, err));
+    }
+    if (created) sub.dst.SetMode(FolderMode(sub.src.Mode(), copyAttr_, umask_));
+    sub.dstNew = created;
+    if (!sub.src.ReadNames(sub.entries)) {
+      const int err = errno;
+      return TreeFailure(sub.srcName, ErrnoMessage("Cannot read folder", sub.srcName, err));
+    }
+    stack_.Push(std::move(sub));
+  }
+
+  void CopyFile(CopyFrame& f, const TFolderEntry& e) {
+    gTree.target = f.dstName + e.Name;
+    ++gTree.filesCopied;
+    gTree.bytesCopied = 0;
+    gTree.sizeOfCurrentFile = 0;
+    const String srcName = f.srcName + e.Name;
+    TBlockFile in;
+    if (!in.OpenRead(f.src, e.Bytes, srcName)) {
+      const int err = in.ErrorCode();
+      // Gone, or replaced by a link, a folder or a pipe since it was listed.
+      if (err != ENOENT && err != ELOOP && err != EISDIR && err != EINVAL) throw EInOutError(in.ErrorText());
+      TreeFailure(srcName, Message(in.ErrorText()));
+    } else {
+      const int64_t size = in.Size();
+      const TFileCopyFeedBack fileFeedBack = [](int64_t bytes, int64_t total) {
+        gTree.bytesCopied = bytes;
+        gTree.sizeOfCurrentFile = total;
+        if (gTree.feedBack) gTree.feedBack(bytes, total, gTree.target, gTree.filesCopied);
+      };
+      fileFeedBack(0, size);
+      // A folder already there under the file's name takes the file under
+      // the source's name, as a copy into a folder does.
+      const std::string leaf = f.DestLeaf(e);
+      TFolder inside;
+      TSearchRec rec;
+      const bool intoFolder =
+          !f.dstNew && f.dst.Describe(leaf, rec) && IsRealDirectory(rec.Attr) && inside.OpenSub(f.dst, leaf);
+      const TFolder& where = intoFolder ? inside : f.dst;
+      const std::string& whereLeaf = intoFolder ? e.Bytes : leaf;
+      const String shown = intoFolder ? gTree.target + dstSep_ + e.Name : gTree.target;
+      const int32_t status = CopyBlocks(
+          in, size, [&](TBlockFile& out) { return out.Create(where, whereLeaf, shown, &in); }, shown, copyAttr_,
+          fileFeedBack);
+      if (status != 0) TreeFailure(status == -1 || status == -4 ? srcName : shown, gLast.error);
+      else if (gLast.cutShort.empty()) ++gTree.filesDone;
+    }
+    if (gTree.feedBack) gTree.feedBack(gTree.bytesCopied, gTree.sizeOfCurrentFile, gTree.target, gTree.filesCopied);
+  }
+
+  const bool copyAttr_;
+  const char16_t srcSep_, dstSep_;
+  const uint32_t umask_;
+  FolderStack<CopyFrame> stack_;
+};
+
+// ------------------------------------------------------------ scans
+
+struct ScanFrame : FolderFrame {
+  std::vector<TFolderEntry> subDirs;
+  size_t next = 0;
+  String name;  // the folder part handed out
+  bool Done() const { return next == subDirs.size(); }
+};
+
+class Scanner {
+ public:
+  Scanner(bool SubDirs, TStringList* List, const TScanFilesFeedback& FeedBack)
+      : subDirs_(SubDirs), list_(List), feedBack_(FeedBack) {}
+
+  // Walks the mask; returns the number of files found.
+  int32_t Run(const String& Mask) {
+    const size_t folderLen = FolderPartLength(Mask);
+    pattern_ = Mask.substr(folderLen);
+    wild_ = HasWildcards(pattern_);
+    sep_ = PathDelimiterOf(Mask);
+    ScanFrame top;
+    top.name = StoredCasePath(Mask.substr(0, folderLen));
+    top.folder.Open(Mask.substr(0, folderLen));
+    Visit(std::move(top));
+    while (ScanFrame* f = stack_.Current()) {
+      const TFolderEntry& e = f->subDirs[f->next++];
+      ScanFrame sub;
+      if (list_ || feedBack_) sub.name = f->name + e.Name + sep_;
+      sub.folder.OpenSub(f->folder, e.Bytes);
+      Visit(std::move(sub));  // may push: f is not used after it
+    }
+    return count_;
+  }
+
+ private:
+  // Reports the folder, takes its files and remembers its subdirectories.
+  void Visit(ScanFrame&& f) {
+    if (feedBack_) feedBack_(f.name, count_);
+    if (!f.folder.IsOpen()) return;
+    std::vector<TFolderEntry> all;
+    const bool listed = (wild_ || subDirs_) && f.folder.ReadNames(all);
+    TSearchRec rec;
+    const auto take = [&](const TFolderEntry& e) {
+      if (!f.folder.Describe(e, rec, false) || (rec.Attr & faDirectory)) return;
+      if (list_) list_->Add(f.name + e.Name);
+      ++count_;
+    };
+    if (wild_) {
+      for (const TFolderEntry& e : all)
+        if (MatchesMask(e.Name, pattern_)) take(e);
+    } else if (listed) {
+      if (const TFolderEntry* e = TFolder::FindName(all, pattern_)) take(*e);
+    } else {
+      TFolderEntry e;
+      if (f.folder.FindName(pattern_, e)) take(e);
+    }
+    if (!subDirs_) return;
+    for (TFolderEntry& e : all)
+      if (e.Name[0] != u'.' && f.folder.Describe(e, rec, false) && IsRealDirectory(rec.Attr))
+        f.subDirs.push_back(std::move(e));
+    stack_.Push(std::move(f));
+  }
+
+  const bool subDirs_;
+  TStringList* const list_;
+  const TScanFilesFeedback& feedBack_;
+  String pattern_;
+  bool wild_ = false;
+  char16_t sep_ = u'/';
+  int32_t count_ = 0;
+  FolderStack<ScanFrame> stack_;
+};
+
+// The folder part of a walk's names at the current depth: Top followed by
+// the leaf names of the frames below the first. Built only when a name is
+// handed out, so that a walk costs nothing per level for names it never
+// needs.
+template <typename Frame>
+String FolderName(FolderStack<Frame>& Stack, const String& Top, char16_t Sep) {
+  String name = Top;
+  for (size_t i = 1; i < Stack.Size(); ++i) name += Stack[i].leaf + Sep;
+  return name;
+}
+
+struct DetectFrame : FolderFrame {
+  std::vector<TFolderEntry> subDirs;
+  size_t next = 0;
+  String leaf;
+  bool Done() const { return next == subDirs.size(); }
+};
+
+// Looks for the file in the folder of f; without it, remembers the plain
+// subdirectories to search. Returns the stored name of the file, or "".
+String DetectIn(DetectFrame& f, const String& Pattern) {
+  std::vector<TFolderEntry> all;
+  const bool listed = f.folder.ReadNames(all);
+  TSearchRec rec;
+  if (HasWildcards(Pattern)) {
+    for (const TFolderEntry& e : all)
+      if (MatchesMask(e.Name, Pattern) && f.folder.Describe(e, rec) && PlainFile(rec.Attr)) return rec.Name;
+  } else {
+    TFolderEntry one;
+    const TFolderEntry* e = listed ? TFolder::FindName(all, Pattern) : f.folder.FindName(Pattern, one) ? &one : nullptr;
+    if (e && f.folder.Describe(*e, rec) && PlainFile(rec.Attr)) return rec.Name;
+  }
+  for (TFolderEntry& e : all)
+    if (f.folder.Describe(e, rec, false) && IsRealDirectory(rec.Attr) && f.folder.Describe(e, rec) &&
+        PlainDirectory(rec.Attr))
+      f.subDirs.push_back(std::move(e));
+  return {};
+}
+
+struct DeleteFrame : FolderFrame {
+  std::vector<TFolderEntry> entries;
+  size_t next = 0;
+  String leaf;
+  std::string bytes;
+  bool Done() const { return next == entries.size(); }
+};
+
+// Deletes what is in the folder Dir (with its trailing separator), then Dir.
+String DeleteTree(const String& Dir) {
+  const String shown = StoredCasePath(Dir);
+  const char16_t sep = PathDelimiterOf(Dir);
+  FolderStack<DeleteFrame> stack;
+  DeleteFrame top;
+  // A folder that cannot be listed is removed only when it is empty.
+  if (top.folder.Open(Dir)) {
+    top.folder.ReadNames(top.entries);
+    stack.Push(std::move(top));
+  }
+  while (!stack.Empty()) {
+    DeleteFrame& f = stack.Top();
+    if (!f.Done()) {
+      const TFolderEntry& e = f.entries[f.next++];
+      TSearchRec rec;
+      if (!f.folder.Describe(e, rec, false)) continue;  // gone already
+      if (!IsRealDirectory(rec.Attr)) {
+        if (!f.folder.Erase(e.Bytes) && errno != ENOENT) return FolderName(stack, shown, sep) + e.Name;
+        continue;
+      }
+      DeleteFrame sub;
+      if (sub.folder.OpenSub(f.folder, e.Bytes)) {
+        sub.folder.ReadNames(sub.entries);
+        sub.leaf = e.Name;
+        sub.bytes = e.Bytes;
+        stack.Push(std::move(sub));
+      } else if (errno != ENOENT && !f.folder.RemoveDir(e.Bytes)) {
+        return FolderName(stack, shown, sep) + e.Name + sep;
+      }
+      continue;
+    }
+    // Everything in the folder is gone: the folder goes too, removed from
+    // its parent (the top one by its name, below).
+    if (stack.Size() == 1) break;
+    const std::string bytes = std::move(f.bytes);
+    const String leaf = std::move(f.leaf);
+    if (!stack.Pop()) return FolderName(stack, shown, sep);
+    if (!stack.Top().folder.RemoveDir(bytes)) return FolderName(stack, shown, sep) + leaf + sep;
+  }
+  stack.Clear();
+  return RemoveDir(Dir) ? String() : shown;
+}
+
+struct CaseFrame : FolderFrame {
+  std::vector<TFolderEntry> entries;
+  std::vector<uint32_t> attrs;
+  size_t next = 0;
+  String name;
+  bool Done() const { return next == entries.size(); }
 };
 
 template <typename Action>
@@ -143,68 +554,41 @@ bool FileCopyingAborted() { return gAbort.load(); }
 int32_t FileCopyFeedBk(const String& Source, const String& Dest, bool CopyAttr,
                        const TFileCopyFeedBack& FeedBack) {
   gAbort.store(false);
-  return CopyOneFile(Source, Dest, CopyAttr, FeedBack);
-}
-
-namespace {
-
-int32_t CopyOneFile(const String& Source, const String& Dest, bool CopyAttr, const TFileCopyFeedBack& FeedBack,
-                    bool ExactName) {
-  int32_t status = 0;
+  gLast.cutShort.clear();
+  gLast.error.clear();
   String dest = Dest;
   uint32_t attr = 0;
-  if (!ExactName && GetFileAttr(Dest, attr) && (attr & faDirectory)) {
-    const size_t nameAt = FolderPartLength(Source);
-    dest = WithTrailingDelimiter(Dest) + Source.substr(nameAt);
-  }
-  std::vector<char> buffer(kBlockSize);
+  if (GetFileAttr(Dest, attr) && (attr & faDirectory))
+    dest = WithTrailingDelimiter(Dest) + Source.substr(FolderPartLength(Source));
   const int64_t size = FileSizeByOpening(Source);
   if (FeedBack) FeedBack(0, size);
-  TBlockFile in, out;
-  if (!in.OpenRead(Source)) status = -1;
-  else if (!out.Create(dest, &in, ExactName)) status = -2;
-  int64_t copied = 0;
-  if (status == 0) {
-    int64_t got = 0;
-    do {
-      got = in.Read(buffer.data(), kBlockSize);
-      if (got < 0) status = -4;
-      if (FeedBack) FeedBack(copied, size);
-      if (got > 0) {
-        if (out.Write(buffer.data(), got) != got) status = -3;
-        copied += got;
-      }
-    } while (got == kBlockSize && status == 0 && !gAbort.load());
-  }
-  if (status == 0) out.CopyStampFrom(in, CopyAttr);
-  if (FeedBack) FeedBack(copied, size);
-  // A failed copy leaves the old destination as it was; a complete or
-  // aborted one replaces it.
-  if (status != 0) out.Discard();
-  else if (!out.Close()) status = -3;
-  in.Close();
-  return status;
+  TBlockFile in;
+  in.OpenRead(Source);
+  return CopyBlocks(
+      in, size, [&](TBlockFile& out) { return out.Create(dest, &in); }, dest, CopyAttr, FeedBack);
 }
 
-}  // namespace
+String LastCopyError() { return gLast.error; }
+String AbortedCopyTarget() { return gLast.cutShort; }
 
-void CopyFileTree(const String& Source, const String& Dest, bool CopyAttr,
-                  const TTreeCopyFeedBack& FeedBack) {
+void CopyFileTree(const String& Source, const String& Dest, bool CopyAttr, const TTreeCopyFeedBack& FeedBack,
+                  const TTreeCopyFailure& OnFailure) {
   gTree = TreeCopy{};
   gTree.feedBack = FeedBack;
+  gTree.onFailure = OnFailure;
+  gLast.cutShort.clear();
+  gLast.error.clear();
   gAbort.store(false);
   const String source = WithTrailingDelimiter(Source);
   const String dest = WithTrailingDelimiter(Dest);
   if (AsciiLowerCase(source) == AsciiLowerCase(dest)) return;
   if (PathIsInside(dest, source.empty() ? String(u".") : source)) return;
-  struct ForgetWritten {
-    ~ForgetWritten() { gTree.written.clear(); }
-  } forget;
-  CopyTree(source, dest, CopyAttr);
+  TreeCopier(CopyAttr, PathDelimiterOf(source), PathDelimiterOf(dest)).Run(source, dest);
 }
 
 String CurrentTreeCopyTarget() { return gTree.target; }
 int32_t TreeCopyFailures() { return gTree.filesFailed; }
+int32_t TreeCopyFilesDone() { return gTree.filesDone; }
 
 namespace {
 
@@ -234,20 +618,8 @@ String DelDirTree(const String& Dir) {
   if (Dir.empty()) return {};
   if (DelDirTreeRefusal(Dir) != TDelTreeRefusal::dtrNone) return Dir;
   if (IsSymLink(Dir)) return EraseFile(Dir) ? String() : Dir;
-  const String dir = WithTrailingDelimiter(Dir);
-  String result;
-  TFileSearch search;
-  TSearchRec rec;
-  for (bool found = search.FindFirst(dir + u"*.*", TFindFilter::ffAny, rec); found && result.empty();
-       found = search.FindNext(rec)) {
-    if (IsRealDirectory(rec.Attr)) {
-      result = DelDirTree(dir + rec.Name + PathDelimiterOf(dir));
-    } else if (!EraseFile(dir + rec.Name)) {
-      result = StoredCasePath(dir) + rec.Name;
-    }
-  }
-  if (result.empty() && !RemoveDir(dir)) result = StoredCasePath(dir);
-  return result;
+
+  return DeleteTree(WithTrailingDelimiter(Dir));
 }
 
 int32_t DeleteFiles(const String& Mask) {
@@ -286,61 +658,84 @@ void SetAllFilenameCase(const String& Mask, bool Upper) {
   // Only the entries' own names change: the folder stays the one the mask
   // names (on a case-sensitive system folding it could name another folder).
   const size_t folderLen = FolderPartLength(Mask);
-  const String folder = StoredCasePath(Mask.substr(0, folderLen));
   const String pattern = Mask.substr(folderLen);
+  const char16_t sep = PathDelimiterOf(Mask);
   const auto fold = [Upper](const String& s) {
     String r = s;
     for (char16_t& c : r) c = Upper ? AsciiUpper(c) : AsciiLower(c);
     return r;
   };
+  FolderStack<CaseFrame> stack;
   // Renaming changes the folder while it is listed: take the entries first.
-  std::vector<TSearchRec> entries;
-  TFileSearch search;
-  TSearchRec rec;
-  for (bool found = search.FindFirst(folder + pattern, TFindFilter::ffAny, rec); found;
-       found = search.FindNext(rec))
-    entries.push_back(rec);
-  const char16_t sep = PathDelimiterOf(Mask);
-  for (const TSearchRec& e : entries) {
-    const String newName = folder + fold(e.Name);
-    RenameEntry(folder + e.Name, newName);
-    if (PlainDirectory(e.Attr)) SetAllFilenameCase(newName + sep + pattern, Upper);
+  const auto visit = [&](CaseFrame&& f) {
+    std::vector<TFolderEntry> names;
+    TFolderEntry one;
+    if (HasWildcards(pattern)) f.folder.ReadNames(names, pattern);
+    else if (f.folder.FindName(pattern, one)) names.push_back(std::move(one));
+    TSearchRec rec;
+    for (TFolderEntry& e : names) {
+      if (!f.folder.Describe(e, rec)) continue;
+      f.entries.push_back(std::move(e));
+      f.attrs.push_back(rec.Attr);
+    }
+    stack.Push(std::move(f));
+  };
+  CaseFrame top;
+  top.name = StoredCasePath(Mask.substr(0, folderLen));
+  if (!top.folder.Open(Mask.substr(0, folderLen))) return;
+  visit(std::move(top));
+  while (CaseFrame* f = stack.Current()) {
+    const TFolderEntry& e = f->entries[f->next];
+    const uint32_t attr = f->attrs[f->next++];
+    const String newName = fold(e.Name);
+    const std::string newBytes = FileNameToBytes(newName);
+    if (newBytes != e.Bytes) f->folder.Rename(e.Bytes, newBytes, f->name + e.Name, f->name + newName);
+    if (!PlainDirectory(attr)) continue;
+    CaseFrame sub;
+    sub.name = f->name + newName + sep;
+    if (sub.folder.OpenSub(f->folder, newBytes)) visit(std::move(sub));  // may push: f is not used after it
   }
 }
 
 void ScanFilesToStrList(const String& Mask, bool SubDirs, TStringList* List,
                         const TScanFilesFeedback& FeedBack) {
   if (!List) return;
-  Walk walk{List, &FeedBack};
-  walk.Scan(Mask, SubDirs);
+  Scanner(SubDirs, List, FeedBack).Run(Mask);
 }
 
 int32_t CountFiles(const String& Mask, bool SubDirs, const TScanFilesFeedback& FeedBack) {
-  Walk walk{nullptr, &FeedBack};
-  walk.Scan(Mask, SubDirs);
-  return walk.count;
+  return Scanner(SubDirs, nullptr, FeedBack).Run(Mask);
 }
 
 String FileDetect(const String& FileName) {
   const size_t folderLen = FolderPartLength(FileName);
-  const String folder = StoredCasePath(FileName.substr(0, folderLen));
+  const String top = StoredCasePath(FileName.substr(0, folderLen));
   const String pattern = FileName.substr(folderLen);
-  TFileSearch search;
-  TSearchRec rec;
-  if (search.FindFirst(folder + pattern, TFindFilter::ffArchive, rec)) return folder + rec.Name;
-  String result;
   const char16_t sep = PathDelimiterOf(FileName);
-  for (bool found = search.FindFirst(folder + u"*.*", TFindFilter::ffDirectories, rec);
-       found && result.empty(); found = search.FindNext(rec)) {
-    if (PlainDirectory(rec.Attr)) result = FileDetect(folder + rec.Name + sep + pattern);
+  DetectFrame first;
+  if (!first.folder.Open(FileName.substr(0, folderLen))) return {};
+  String found = DetectIn(first, pattern);
+  if (!found.empty()) return top + found;
+  FolderStack<DetectFrame> stack;
+  stack.Push(std::move(first));
+  while (DetectFrame* f = stack.Current()) {
+    const TFolderEntry& e = f->subDirs[f->next++];
+    DetectFrame sub;
+    if (!sub.folder.OpenSub(f->folder, e.Bytes)) continue;
+    sub.leaf = e.Name;
+    found = DetectIn(sub, pattern);
+    stack.Push(std::move(sub));  // f is not used after it
+    if (!found.empty()) return FolderName(stack, top, sep) + found;
   }
-  return result;
+  return {};
 }
 
 int64_t GetFileSize(const String& FileName) {
   TFileSearch search;
   TSearchRec rec;
-  return search.FindFirst(FileName, TFindFilter::ffAny, rec) ? rec.Size : -1;
+  for (bool found = search.FindFirst(FileName, TFindFilter::ffAny, rec); found; found = search.FindNext(rec))
+    if (rec.Size >= 0) return rec.Size;
+  return -1;
 }
 
 bool DirExists(const String& Dir) {
@@ -352,11 +747,17 @@ bool DirExists(const String& Dir) {
 
 namespace kyn::detail {
 
-// Module shut-down: the tree copy's target name and callback are released.
+// Module shut-down: the strings the copies keep and the tree copy's
+// callbacks are released.
 void ReleaseTreeCopyState() {
   gTree.target.clear();
   gTree.target.shrink_to_fit();
   gTree.feedBack = nullptr;
+  gTree.onFailure = nullptr;
+  gLast.error.clear();
+  gLast.error.shrink_to_fit();
+  gLast.cutShort.clear();
+  gLast.cutShort.shrink_to_fit();
 }
 
 }  // namespace kyn::detail

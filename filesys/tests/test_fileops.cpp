@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <functional>
 #include <utility>
 #include <vector>
 
 #include "fs_fixture.h"
+#include "kyntest/deeptree.h"
 #include "kyntest/failing_save.h"
 #include "kyn/filesys.h"
 #include "kyn/platform/exceptions.h"
@@ -23,7 +28,43 @@ namespace {
 
 using Calls = std::vector<std::pair<int64_t, int64_t>>;
 
-class FileOps : public FsTest {};
+class FileOps : public FsTest {
+ protected:
+  uint32_t Mode(const std::string& leaf) const {
+    struct stat st;
+    return stat(P(leaf).c_str(), &st) == 0 ? st.st_mode & 07777 : 0xFFFF;
+  }
+};
+
+// The process's umask for one scope.
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(mode_t mask) : old_(umask(mask)) {}
+  ~ScopedUmask() { umask(old_); }
+
+ private:
+  mode_t old_;
+};
+
+// The soft limit of open files for one scope.
+class ScopedFileLimit {
+ public:
+  explicit ScopedFileLimit(rlim_t files) {
+    getrlimit(RLIMIT_NOFILE, &old_);
+    rlimit low = old_;
+    low.rlim_cur = std::min(files, old_.rlim_cur);
+    setrlimit(RLIMIT_NOFILE, &low);
+  }
+  ~ScopedFileLimit() { setrlimit(RLIMIT_NOFILE, &old_); }
+
+ private:
+  rlimit old_{};
+};
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
 
 }  // namespace
 
@@ -66,20 +107,69 @@ TEST_F(FileOps, CopyIntoADirectoryKeepsTheSourceNameAndStamps) {
   EXPECT_EQ(st.st_mode & 0777, 0644u) << "attributes copied without read-only";
 }
 
-TEST_F(FileOps, AbortInTheFirstBlockLeavesOneBlock) {
+TEST_F(FileOps, AnAbortedCopyWritesNothing) {
   Put("big", Bytes(100000));
-  int calls = 0;
-  const int32_t status = FileCopyFeedBk(N("big"), N("part"), false, [&](int64_t, int64_t) {
-    if (++calls == 2) AbortAnyFileCopying();
-  });
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(calls, 3);
-  EXPECT_TRUE(FileCopyingAborted());
-  EXPECT_EQ(Slurp("part"), Bytes(8192));
-  // The next copy clears the flag.
+  Put("old", "old content");
+  // An abort during the first block: a new destination is not created, an
+  // old one keeps its bytes, and nothing is left beside them.
+  for (const char* dest : {"part", "old"}) {
+    SCOPED_TRACE(dest);
+    int calls = 0;
+    const int32_t status = FileCopyFeedBk(N("big"), N(dest), false, [&](int64_t, int64_t) {
+      if (++calls == 2) AbortAnyFileCopying();
+    });
+    EXPECT_EQ(status, 0) << "an abort the caller asked for is no failure";
+    EXPECT_EQ(calls, 3);
+    EXPECT_TRUE(FileCopyingAborted());
+    EXPECT_EQ(AbortedCopyTarget(), N(dest));
+  }
+  EXPECT_FALSE(Exists("part"));
+  EXPECT_EQ(Slurp("old"), "old content");
+  EXPECT_EQ(tmp_.Names(), (std::vector<std::string>{"big", "old"}));
+  // The next copy clears the flag and completes.
   EXPECT_EQ(FileCopyFeedBk(N("big"), N("part"), false), 0);
   EXPECT_FALSE(FileCopyingAborted());
+  EXPECT_EQ(AbortedCopyTarget(), u"");
   EXPECT_EQ(Slurp("part"), Bytes(100000));
+  // An abort that comes once the source is read to its end lets the copy
+  // complete.
+  EXPECT_EQ(FileCopyFeedBk(N("big"), N("old"), false, [](int64_t done, int64_t size) {
+              if (done == size) AbortAnyFileCopying();
+            }),
+            0);
+  EXPECT_TRUE(FileCopyingAborted());
+  EXPECT_EQ(AbortedCopyTarget(), u"");
+  EXPECT_EQ(Slurp("old"), Bytes(100000));
+}
+
+TEST_F(FileOps, AnAbortedTreeCopyKeepsTheFilesItFinished) {
+  Put("src/a", Bytes(100));
+  Put("src/b", Bytes(100000));
+  Put("src/c", Bytes(10));
+  Put("dst/b", "old b");
+  // Cut short in the middle of b: a stays, b keeps its old bytes, c is never
+  // started.
+  CopyFileTree(N("src"), N("dst"), false, [](int64_t done, int64_t, const String& name, int32_t) {
+    if (name.back() == u'b' && done > 0) AbortAnyFileCopying();
+  });
+  EXPECT_TRUE(FileCopyingAborted());
+  EXPECT_EQ(TreeCopyFilesDone(), 1);
+  EXPECT_EQ(TreeCopyFailures(), 0);
+  EXPECT_EQ(AbortedCopyTarget(), N("dst/b"));
+  EXPECT_EQ(Slurp("dst/a"), Bytes(100));
+  EXPECT_EQ(Slurp("dst/b"), "old b");
+  EXPECT_FALSE(Exists("dst/c"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(P("dst")), fs::directory_iterator()), 2) << "no temporary left";
+  // At the end of a: a is complete, the copy stops before b and nothing is
+  // cut short.
+  fs::remove_all(P("dst"));
+  CopyFileTree(N("src"), N("dst"), false, [](int64_t done, int64_t size, const String& name, int32_t) {
+    if (name.back() == u'a' && done == size) AbortAnyFileCopying();
+  });
+  EXPECT_EQ(TreeCopyFilesDone(), 1);
+  EXPECT_EQ(AbortedCopyTarget(), u"");
+  EXPECT_EQ(Slurp("dst/a"), Bytes(100));
+  EXPECT_FALSE(Exists("dst/b"));
 }
 
 TEST_F(FileOps, FailingCopiesKeepTheDestination) {
@@ -111,14 +201,14 @@ TEST_F(FileOps, ACopyThatFailsWritingKeepsTheOldDestination) {
         dir.ExpectOldKept(fault, "dst", "old content", [&] { return FileCopyFeedBk(src, dst, false) == 0; });
     EXPECT_EQ(outcome, kyntest::SaveOutcome::ReturnedFalse) << kyntest::FaultName(fault);
   }
-  // An aborted copy still puts its part in place.
+  // Nor does an aborted one.
   Put("old", "old content");
   Put("big", Bytes(100000));
   EXPECT_EQ(FileCopyFeedBk(N("big"), N("old"), false, [](int64_t done, int64_t) {
               if (done > 0) AbortAnyFileCopying();
             }),
             0);
-  EXPECT_EQ(Slurp("old"), Bytes(16384));
+  EXPECT_EQ(Slurp("old"), "old content");
 }
 
 TEST_F(FileOps, CopyFileTreeCopiesFilesFoldersAndLinks) {
@@ -171,9 +261,14 @@ TEST_F(FileOps, CopyFileTreeNeverWritesThroughLinksInTheDestination) {
   Dir("dst");
   fs::create_directory_symlink(P("outside"), P("dst/sub"));
   fs::create_symlink(P("outside/b.txt"), P("dst/b.txt"));
-  CopyFileTree(N("src"), N("dst"), false);
+  std::vector<std::string> failed;
+  CopyFileTree(N("src"), N("dst"), false, nullptr,
+               [&](const String& name, const String&) { failed.push_back(StringToUtf8(name)); });
   EXPECT_EQ(Slurp("outside/a.txt"), "old");
   EXPECT_EQ(Slurp("outside/b.txt"), "old");
+  // What was not copied is counted and named.
+  EXPECT_EQ(TreeCopyFailures(), 2);
+  EXPECT_EQ(failed, (std::vector<std::string>{P("dst/b.txt"), P("dst/sub/")}));
 }
 
 TEST_F(FileOps, CopyFileTreeKeepsSourceNamesThatDifferOnlyInCase) {
@@ -550,4 +645,229 @@ TEST_F(FileOps, SizesAndDirectoryTests) {
   EXPECT_TRUE(DirExists(N("SUB")));
   EXPECT_TRUE(DirExists(N("sub\\")));
   for (const String& name : {String(), N("f.txt"), N("missing")}) EXPECT_FALSE(DirExists(name));
+}
+
+TEST_F(FileOps, CopiesNeverWidenPermissions) {
+  ScopedUmask mask(027);
+  struct Case {
+    mode_t source;
+    mode_t existing;  // 0: no destination before
+    bool attrs;
+    mode_t expected;
+  };
+  const Case cases[] = {
+      {0600, 0, false, 0600},     // private stays private
+      {0644, 0, false, 0640},     // masked by the umask, as cp does
+      {0755, 0, false, 0750},
+      {0444, 0, false, 0440},
+      {04755, 0, false, 0750},    // no set-user-ID on a copy
+      {0600, 0644, false, 0600},  // an existing file is narrowed to the source
+      {0644, 0600, false, 0600},  // and never opened wider than it was
+      {0755, 0640, false, 0640},
+      {0444, 0, true, 0644},      // CopyAttr: the source's bits with owner write
+      {0604, 0, true, 0604},      // not masked
+      {0640, 0666, true, 0640},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::oct << c.source << " onto " << c.existing << (c.attrs ? " attrs" : ""));
+    Put("s", Bytes(20000));
+    ASSERT_EQ(chmod(P("s").c_str(), c.source), 0);
+    fs::remove(P("d"));
+    if (c.existing) {
+      Put("d", "old");
+      ASSERT_EQ(chmod(P("d").c_str(), c.existing), 0);
+    }
+    // While it is written the new content is its owner's alone.
+    mode_t widest = 0;
+    EXPECT_EQ(FileCopyFeedBk(N("s"), N("d"), c.attrs,
+                             [&](int64_t, int64_t) {
+                               for (const auto& e : fs::directory_iterator(root_))
+                                 if (e.path().filename().string().rfind(".d.", 0) == 0) {
+                                   struct stat st;
+                                   if (stat(e.path().c_str(), &st) == 0) widest |= st.st_mode & 0777;
+                                 }
+                             }),
+              0);
+    EXPECT_EQ(widest & 077, 0u);
+    EXPECT_EQ(Mode("d"), c.expected);
+    EXPECT_EQ(Slurp("d"), Bytes(20000));
+  }
+}
+
+TEST_F(FileOps, TreeCopiesKeepPrivateFilesAndFoldersPrivate) {
+  ScopedUmask mask(022);
+  Put("src/open/a", "a");
+  Put("src/private/b", "b");
+  Put("src/private/inner/c", "c");
+  Put("src/sealed/d", "d");
+  chmod(P("src/private/b").c_str(), 0600);
+  chmod(P("src/private/inner").c_str(), 0750);
+  chmod(P("src/private").c_str(), 0700);
+  chmod(P("src/sealed").c_str(), 0500);
+  chmod(P("src").c_str(), 0710);
+  for (const bool attrs : {false, true}) {
+    SCOPED_TRACE(attrs);
+    CopyFileTree(N("src"), N("dst"), attrs);
+    EXPECT_EQ(TreeCopyFailures(), 0);
+    EXPECT_EQ(TreeCopyFilesDone(), 4);
+    EXPECT_EQ(Mode("dst"), 0710u);
+    EXPECT_EQ(Mode("dst/open"), 0755u);
+    EXPECT_EQ(Mode("dst/open/a"), attrs ? 0644u : 0644u);
+    EXPECT_EQ(Mode("dst/private"), 0700u);
+    EXPECT_EQ(Mode("dst/private/b"), 0600u);
+    EXPECT_EQ(Mode("dst/private/inner"), 0750u);
+    // A read-only source folder gives its owner a copy to fill and delete.
+    EXPECT_EQ(Mode("dst/sealed"), 0700u);
+    EXPECT_EQ(Slurp("dst/sealed/d"), "d");
+    EXPECT_EQ(DelDirTree(N("dst")), u"");
+  }
+  chmod(P("src/sealed").c_str(), 0700);
+}
+
+TEST_F(FileOps, WalksReachTreesDeeperThanThePathLimit) {
+  // 25 levels of 200-character folder names: the deeper paths are longer
+  // than the system accepts.
+  kyntest::DeepTree tree(P("deep"), 25, 200);
+  struct RemoveCopy {
+    std::string path;
+    ~RemoveCopy() { kyntest::RemoveTree(path); }
+  } removeCopy{P("copy")};
+  ASSERT_EQ(tree.Read(P("deep"), 24, "f24.txt"), "level 24");
+  ASSERT_GT(tree.Below(25).size(), size_t{PATH_MAX});
+  const std::string top = P("deep") + "/";
+  // Scans and counts: every level, files before the folder below them.
+  EXPECT_EQ(CountFiles(N("deep/*.txt"), true), 25);
+  TStringList list;
+  std::vector<std::string> folders;
+  ScanFilesToStrList(N("deep/*.*"), true, &list,
+                     [&](const String& dir, int32_t) { folders.push_back(StringToUtf8(dir)); });
+  std::vector<std::string> expected, expectedFolders;
+  for (int i = 0; i < 25; ++i) {
+    expected.push_back(top + tree.Below(i) + kyntest::DeepTree::FileName(i));
+    expectedFolders.push_back(top + tree.Below(i));
+  }
+  expectedFolders.push_back(top + tree.Below(25));
+  EXPECT_EQ(Lines(list), expected);
+  EXPECT_EQ(folders, expectedFolders);
+  EXPECT_EQ(StringToUtf8(FileDetect(N("deep/F24.TXT"))), expected.back());
+  // The copy misses nothing and reports nothing missing.
+  std::vector<std::string> failed, targets;
+  CopyFileTree(
+      N("deep"), N("copy"), false,
+      [&](int64_t, int64_t, const String& name, int32_t n) {
+        if (static_cast<size_t>(n) > targets.size()) targets.push_back(StringToUtf8(name));
+      },
+      [&](const String&, const String& message) { failed.push_back(StringToUtf8(message)); });
+  EXPECT_EQ(failed, std::vector<std::string>{});
+  EXPECT_EQ(TreeCopyFailures(), 0);
+  EXPECT_EQ(TreeCopyFilesDone(), 25);
+  // Depth first in byte order: a folder ("0-...") before the file beside it.
+  std::vector<std::string> expectedTargets;
+  for (int i = 24; i >= 0; --i) expectedTargets.push_back(P("copy/") + tree.Below(i) + kyntest::DeepTree::FileName(i));
+  EXPECT_EQ(targets, expectedTargets);
+  EXPECT_EQ(StringToUtf8(CurrentTreeCopyTarget()), P("copy/f0.txt"));
+  for (int i = 0; i < 25; ++i)
+    EXPECT_EQ(tree.Read(P("copy"), i, kyntest::DeepTree::FileName(i)), "level " + std::to_string(i));
+  EXPECT_EQ(CountFiles(N("copy/*.*"), true), 25);
+  // Renaming reaches the deepest level.
+  SetAllFilenameCase(N("copy/*.*"), true);
+  EXPECT_EQ(StringToUtf8(FileDetect(N("copy/f24.txt"))), P("copy/") + Upper(tree.Below(24)) + "F24.TXT");
+  // Deletion empties every level.
+  EXPECT_EQ(DelDirTree(N("copy")), u"");
+  EXPECT_FALSE(Exists("copy"));
+  EXPECT_EQ(DelDirTree(N("deep")), u"");
+  EXPECT_FALSE(Exists("deep"));
+}
+
+TEST_F(FileOps, LongChainsTakeLinearTimeAndFewHandles) {
+  // 1000 nested folders, with one file at the bottom, walked with no more
+  // than 256 open files allowed: a walk that held every folder open would
+  // run out of them, one that looked up every path from the top would take
+  // minutes.
+  kyntest::DeepTree chain(P("chain"), 1000, 1, false);
+  struct RemoveCopy {
+    std::string path;
+    ~RemoveCopy() { kyntest::RemoveTree(path); }
+  } removeCopy{P("copy")};
+  ScopedFileLimit limit(256);
+  const std::string bottom = P("chain/") + chain.Below(1000) + "f1000.txt";
+  EXPECT_EQ(CountFiles(N("chain/*.*"), true), 1);
+  EXPECT_EQ(StringToUtf8(FileDetect(N("chain/f1000.txt"))), bottom);
+  CopyFileTree(N("chain"), N("copy"), false);
+  EXPECT_EQ(TreeCopyFailures(), 0);
+  EXPECT_EQ(TreeCopyFilesDone(), 1);
+  EXPECT_EQ(chain.Read(P("copy"), 1000, "f1000.txt"), "level 1000");
+  SetAllFilenameCase(N("copy/*.*"), true);
+  EXPECT_EQ(chain.List(P("copy"), 0), std::vector<std::string>{"0-"}) << "digits and '-' have no case";
+  EXPECT_EQ(DelDirTree(N("copy")), u"");
+  EXPECT_EQ(DelDirTree(N("chain")), u"");
+  EXPECT_FALSE(Exists("chain"));
+}
+
+TEST_F(FileOps, TreeCopyCountsFoldersItCannotRead) {
+  Put("src/a.txt", "A");
+  Put("src/locked/x.txt", "X");
+  Put("src/z.txt", "Z");
+  chmod(P("src/locked").c_str(), 0);
+  chmod(root_.c_str(), 0777);  // so that a process without root may write the copy
+  // Root reads every folder: the copy runs without it.
+  const int code = kyntest::RunWithoutRoot([&] {
+    std::vector<std::string> failed;
+    CopyFileTree(N("src"), N("dst"), false, nullptr, [&](const String& name, const String& message) {
+      failed.push_back(StringToUtf8(name) + ": " + StringToUtf8(message));
+    });
+    const std::vector<std::string> expected{P("src/locked/") + ": Cannot read folder \"" + P("src/locked/") +
+                                            "\": Permission denied"};
+    if (failed == expected && TreeCopyFailures() == 1 && TreeCopyFilesDone() == 2) return 0;
+    for (const std::string& f : failed) std::fprintf(stderr, "failure reported: %s\n", f.c_str());
+    return 1;
+  });
+  chmod(P("src/locked").c_str(), 0755);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(Slurp("dst/a.txt"), "A");
+  EXPECT_EQ(Slurp("dst/z.txt"), "Z");
+}
+
+TEST_F(FileOps, TreeCopyCountsEntriesThatVanish) {
+  Put("src/a.txt", "A");
+  Put("src/b.txt", "B");
+  Put("src/c/d.txt", "D");
+  std::vector<std::string> failed;
+  CopyFileTree(
+      N("src"), N("dst"), false,
+      [&](int64_t, int64_t, const String&, int32_t n) {
+        if (n == 1) {
+          fs::remove(P("src/b.txt"));
+          fs::remove_all(P("src/c"));
+        }
+      },
+      [&](const String& name, const String&) { failed.push_back(StringToUtf8(name)); });
+  EXPECT_EQ(failed, (std::vector<std::string>{P("src/b.txt"), P("src/c/")}));
+  EXPECT_EQ(TreeCopyFailures(), 2);
+  EXPECT_EQ(TreeCopyFilesDone(), 1);
+}
+
+TEST_F(FileOps, LinksThatLeadNowhere) {
+  Put("s", "data");
+  Put("real", "old");
+  Put("dz", "12345");
+  fs::create_symlink(P("missing"), P("dangling"));
+  fs::create_symlink(P("real"), P("good"));
+  // A copy onto a dangling link is refused, as cp refuses it: the file the
+  // link names is not created.
+  EXPECT_EQ(FileCopyFeedBk(N("s"), N("dangling"), false), -2);
+  EXPECT_FALSE(Exists("missing"));
+  EXPECT_TRUE(fs::is_symlink(P("dangling")));
+  EXPECT_NE(StringToUtf8(LastCopyError()).find("symbolic link to a file that does not exist"), std::string::npos)
+      << StringToUtf8(LastCopyError());
+  // A link to a file: that file is replaced and the link stays.
+  EXPECT_EQ(FileCopyFeedBk(N("s"), N("good"), false), 0);
+  EXPECT_EQ(LastCopyError(), u"");
+  EXPECT_EQ(Slurp("real"), "data");
+  EXPECT_TRUE(fs::is_symlink(P("good")));
+  // Sizes: a link has the size of what it names; one that names nothing has
+  // none.
+  EXPECT_EQ(GetFileSize(N("good")), 4);
+  EXPECT_EQ(GetFileSize(N("dangling")), -1);
+  EXPECT_EQ(GetFileSize(N("d*")), 5);
 }

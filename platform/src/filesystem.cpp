@@ -43,20 +43,21 @@ bool MakeRec(int dirfd, const std::string& path, String name, TSearchRec& Rec) {
   struct stat st;
   if (::fstatat(dirfd, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
   uint32_t attr = 0;
+  bool dangling = false;
   if (S_ISLNK(st.st_mode)) {
     attr |= faSymLink;
     struct stat target;
     if (::fstatat(dirfd, path.c_str(), &target, 0) == 0) st = target;
-    else attr |= faSysFile;  // a link that points nowhere
+    else dangling = true;
   }
   if (S_ISDIR(st.st_mode)) attr |= faDirectory;
   else if (S_ISREG(st.st_mode)) attr |= faArchive;
-  else if (!S_ISLNK(st.st_mode)) attr |= faSysFile;
-  if (!(st.st_mode & S_IWUSR)) attr |= faReadOnly;
+  else attr |= faSysFile;  // a device, pipe or socket, or a link that points nowhere
+  if (!dangling && !(st.st_mode & S_IWUSR)) attr |= faReadOnly;
   if (!name.empty() && name[0] == u'.') attr |= faHidden;
   Rec.Name = std::move(name);
   Rec.Attr = attr;
-  Rec.Size = static_cast<int64_t>(st.st_size);
+  Rec.Size = dangling ? -1 : static_cast<int64_t>(st.st_size);
   return true;
 }
 
@@ -65,6 +66,50 @@ bool MakeRec(const std::string& path, TSearchRec& Rec) {
   const size_t slash = path.find_last_of('/');
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   return MakeRec(AT_FDCWD, path, FileNameFromBytes(name), Rec);
+}
+
+unsigned char KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return DT_DIR;
+  if (S_ISREG(mode)) return DT_REG;
+  if (S_ISLNK(mode)) return DT_LNK;
+  if (S_ISFIFO(mode)) return DT_FIFO;
+  if (S_ISSOCK(mode)) return DT_SOCK;
+  if (S_ISCHR(mode)) return DT_CHR;
+  if (S_ISBLK(mode)) return DT_BLK;
+  return DT_UNKNOWN;
+}
+
+// Erases a file or link (never a folder), refusing a file whose owner may not
+// write it, as the read-only attribute does.
+bool EraseAt(int dirfd, const char* path) {
+  struct stat st;
+  if (::fstatat(dirfd, path, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+    return false;
+  }
+  if (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR)) {
+    errno = EACCES;  // read-only attribute
+    return false;
+  }
+  return ::unlinkat(dirfd, path, 0) == 0;
+}
+
+void RenameAt(int fromDir, const char* from, int toDir, const char* to, const String& OldName,
+              const String& NewName) {
+  const std::string what = "Cannot rename " + Quoted(OldName) + " to " + Quoted(NewName) + ": ";
+  struct stat a, b;
+  if (::fstatat(fromDir, from, &a, AT_SYMLINK_NOFOLLOW) != 0) throw EInOutError(what + ErrnoText());
+  if (::fstatat(toDir, to, &b, AT_SYMLINK_NOFOLLOW) == 0 && (a.st_dev != b.st_dev || a.st_ino != b.st_ino))
+    throw EInOutError(what + std::strerror(EEXIST));
+  if (::renameat(fromDir, from, toDir, to) != 0) throw EInOutError(what + ErrnoText());
+}
+
+// A name that only the folder itself or its parent answers to, or that the
+// system would cut short: never an entry of a folder.
+bool IsEntryName(std::string_view Leaf) {
+  return !Leaf.empty() && Leaf != "." && Leaf != ".." && Leaf.find('/') == std::string_view::npos &&
+         Leaf.find('\0') == std::string_view::npos;
 }
 
 bool Passes(TFindFilter Filter, uint32_t Attr) {
@@ -116,65 +161,317 @@ std::string AbsoluteReal(const std::string& path) {
 
 }  // namespace
 
-// ------------------------------------------------------------ search
+// ------------------------------------------------------------ folders
 
-TFileSearch::~TFileSearch() { CloseDir(); }
-
-void TFileSearch::CloseDir() {
-  if (FDirHandle >= 0) ::close(FDirHandle);
-  FDirHandle = -1;
+uint32_t ProcessUmask() {
+  const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    char buf[4096];
+    const ssize_t n = ::read(fd, buf, sizeof buf - 1);
+    ::close(fd);
+    if (n > 0) {
+      buf[n] = '\0';
+      if (const char* line = std::strstr(buf, "\nUmask:"))
+        return static_cast<uint32_t>(std::strtoul(line + 7, nullptr, 8));
+    }
+  }
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  return mask;
 }
 
+TFolder::TFolder(TFolder&& Other) noexcept
+    : FHandle(Other.FHandle), FDevice(Other.FDevice), FInode(Other.FInode), FMode(Other.FMode),
+      FListable(Other.FListable) {
+  Other.FHandle = -1;
+}
+
+TFolder& TFolder::operator=(TFolder&& Other) noexcept {
+  if (this != &Other) {
+    Close();
+    FHandle = Other.FHandle;
+    FDevice = Other.FDevice;
+    FInode = Other.FInode;
+    FMode = Other.FMode;
+    FListable = Other.FListable;
+    Other.FHandle = -1;
+  }
+  return *this;
+}
+
+TFolder::~TFolder() { Close(); }
+
+void TFolder::Close() noexcept {
+  if (FHandle >= 0) ::close(FHandle);
+  FHandle = -1;
+}
+
+// Opens `path` relative to `dirfd` as a folder; one that may be searched but
+// not read is opened for work inside it (O_PATH), not for listing.
+bool TFolder::OpenAt(int dirfd, const char* path, int flags) {
+  Close();
+  FListable = true;
+  int fd = ::openat(dirfd, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | flags);
+  if (fd < 0 && errno == EACCES) {
+    fd = ::openat(dirfd, path, O_PATH | O_DIRECTORY | O_CLOEXEC | flags);
+    FListable = false;
+  }
+  if (fd < 0) return false;
+  struct stat st;
+  const int err = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+  if (err != 0) {
+    ::close(fd);
+    errno = err;
+    return false;
+  }
+  FHandle = fd;
+  FDevice = static_cast<uint64_t>(st.st_dev);
+  FInode = static_cast<uint64_t>(st.st_ino);
+  FMode = st.st_mode & 07777;
+  return true;
+}
+
+bool TFolder::Open(const String& DirName) {
+  const std::string path = DirName.empty() ? std::string(".") : ResolvePath(DirName);
+  if (path.empty()) {
+    Close();
+    errno = ENOENT;
+    return false;
+  }
+  return OpenAt(AT_FDCWD, path.c_str(), 0);
+}
+
+bool TFolder::OpenSub(const TFolder& Parent, std::string_view Leaf) {
+  if (!IsEntryName(Leaf)) {
+    Close();
+    errno = ENOENT;
+    return false;
+  }
+  return OpenAt(Parent.FHandle, std::string(Leaf).c_str(), O_NOFOLLOW);
+}
+
+bool TFolder::SetMode(uint32_t Mode) const { return ::fchmod(FHandle, static_cast<mode_t>(Mode & 07777)) == 0; }
+
+void TFolder::Park() { Close(); }
+
+bool TFolder::Reopen(const TFolder& Child) {
+  if (FHandle >= 0) return true;
+  const uint64_t device = FDevice, inode = FInode;
+  if (!OpenAt(Child.FHandle, "..", 0)) return false;
+  if (FDevice == device && FInode == inode) return true;
+  Close();
+  FDevice = device;
+  FInode = inode;
+  errno = ESTALE;
+  return false;
+}
+
+bool TFolder::ReadNames(std::vector<TFolderEntry>& Names, StringView Pattern) const {
+  Names.clear();
+  if (FHandle < 0 || !FListable) {
+    errno = FHandle < 0 ? EBADF : EACCES;
+    return false;
+  }
+  // fdopendir takes over the handle it is given: hand it a copy, and start
+  // from the top, as the copy shares its position with ours.
+  const int listHandle = ::fcntl(FHandle, F_DUPFD_CLOEXEC, 0);
+  DIR* d = listHandle >= 0 ? ::fdopendir(listHandle) : nullptr;
+  if (!d) {
+    const int err = errno;
+    if (listHandle >= 0) ::close(listHandle);
+    errno = err;
+    return false;
+  }
+  ::rewinddir(d);
+  int err = 0;
+  for (;;) {
+    errno = 0;
+    const dirent* e = ::readdir(d);
+    if (!e) {
+      err = errno;
+      break;
+    }
+    std::string name(e->d_name);
+    if (name == "." || name == "..") continue;
+    String text = FileNameFromBytes(name);
+    if (Pattern.empty() || MatchesMask(text, Pattern)) Names.push_back({std::move(name), std::move(text), e->d_type});
+  }
+  ::closedir(d);
+  if (err != 0) {
+    Names.clear();
+    errno = err;
+    return false;
+  }
+  std::sort(Names.begin(), Names.end(),
+            [](const TFolderEntry& a, const TFolderEntry& b) { return a.Bytes < b.Bytes; });
+  return true;
+}
+
+const TFolderEntry* TFolder::FindName(const std::vector<TFolderEntry>& Sorted, StringView Name) {
+  const std::string bytes = FileNameToBytes(Name);
+  const auto exact = std::lower_bound(Sorted.begin(), Sorted.end(), bytes,
+                                      [](const TFolderEntry& e, const std::string& b) { return e.Bytes < b; });
+  if (exact != Sorted.end() && exact->Bytes == bytes) return &*exact;
+  if (HasWildcards(Name)) return nullptr;
+  for (const TFolderEntry& e : Sorted)
+    if (MatchesMask(e.Name, Name)) return &e;
+  return nullptr;
+}
+
+bool TFolder::FindName(StringView Name, TFolderEntry& Entry) const {
+  const std::string bytes = FileNameToBytes(Name);
+  if (!IsEntryName(bytes) || HasWildcards(Name)) {
+    errno = ENOENT;
+    return false;
+  }
+  struct stat st;
+  if (::fstatat(FHandle, bytes.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    Entry = {bytes, String(Name), KindOf(st.st_mode)};
+    return true;
+  }
+  if (errno != ENOENT) return false;
+  std::vector<TFolderEntry> names;
+  const TFolderEntry* found = ReadNames(names) ? FindName(names, Name) : nullptr;
+  if (!found) return false;
+  Entry = *found;
+  return true;
+}
+
+bool TFolder::Describe(const TFolderEntry& Entry, TSearchRec& Rec, bool Details) const {
+  const unsigned char k = Entry.Kind;
+  if (!Details && (k == DT_DIR || k == DT_REG || k == DT_FIFO || k == DT_SOCK || k == DT_CHR || k == DT_BLK)) {
+    Rec.Attr = k == DT_DIR ? faDirectory : k == DT_REG ? faArchive : faSysFile;
+    if (!Entry.Name.empty() && Entry.Name[0] == u'.') Rec.Attr |= faHidden;
+    Rec.Name = Entry.Name;
+    Rec.Size = 0;
+    return true;
+  }
+  return MakeRec(FHandle, Entry.Bytes, Entry.Name, Rec);
+}
+
+bool TFolder::Describe(std::string_view Leaf, TSearchRec& Rec) const {
+  if (!IsEntryName(Leaf)) return false;
+  return MakeRec(FHandle, std::string(Leaf), FileNameFromBytes(Leaf), Rec);
+}
+
+bool TFolder::MakeDir(std::string_view Leaf, uint32_t Mode, bool* Created) const {
+  if (Created) *Created = false;
+  if (!IsEntryName(Leaf)) {
+    errno = EINVAL;
+    return false;
+  }
+  const std::string leaf(Leaf);
+  if (::mkdirat(FHandle, leaf.c_str(), static_cast<mode_t>(Mode & 07777)) == 0) {
+    if (Created) *Created = true;
+    return true;
+  }
+  if (errno != EEXIST) return false;
+  struct stat st;
+  if (::fstatat(FHandle, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (S_ISDIR(st.st_mode)) return true;
+  errno = S_ISLNK(st.st_mode) ? ELOOP : ENOTDIR;
+  return false;
+}
+
+bool TFolder::RemoveDir(std::string_view Leaf) const {
+  if (!IsEntryName(Leaf)) {
+    errno = EINVAL;
+    return false;
+  }
+  return ::unlinkat(FHandle, std::string(Leaf).c_str(), AT_REMOVEDIR) == 0;
+}
+
+bool TFolder::Erase(std::string_view Leaf) const {
+  if (!IsEntryName(Leaf)) {
+    errno = EINVAL;
+    return false;
+  }
+  return EraseAt(FHandle, std::string(Leaf).c_str());
+}
+
+void TFolder::Rename(std::string_view Leaf, std::string_view NewLeaf, const String& OldName,
+                     const String& NewName) const {
+  if (!IsEntryName(Leaf) || !IsEntryName(NewLeaf)) {
+    errno = EINVAL;
+    throw EInOutError("Cannot rename " + Quoted(OldName) + " to " + Quoted(NewName) + ": " + ErrnoText());
+  }
+  RenameAt(FHandle, std::string(Leaf).c_str(), FHandle, std::string(NewLeaf).c_str(), OldName, NewName);
+}
+
+bool TFolder::CopyLink(const TFolder& Source, std::string_view SourceLeaf, std::string_view Leaf) const {
+  if (!IsEntryName(SourceLeaf) || !IsEntryName(Leaf)) {
+    errno = EINVAL;
+    return false;
+  }
+  const std::string from(SourceLeaf), to(Leaf);
+  struct stat st;
+  if (::fstatat(Source.FHandle, from.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+  for (;;) {
+    const ssize_t n = ::readlinkat(Source.FHandle, from.c_str(), target.data(), target.size());
+    if (n < 0) return false;
+    if (static_cast<size_t>(n) < target.size()) {
+      target.resize(static_cast<size_t>(n));
+      break;
+    }
+    target.resize(target.size() * 2);  // the link grew meanwhile
+  }
+  if (::fstatat(FHandle, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT && ::symlinkat(target.c_str(), FHandle, to.c_str()) == 0;
+  if (S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+    return false;
+  }
+  // An entry is there: the new link is made beside it and renamed over it,
+  // so that a failure keeps the old entry.
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string temp =
+        ".kyn-link." + std::to_string(::getpid()) + "." + std::to_string(counter.fetch_add(1));
+    if (::symlinkat(target.c_str(), FHandle, temp.c_str()) != 0) {
+      if (errno == EEXIST) continue;
+      return false;
+    }
+    if (::renameat(FHandle, temp.c_str(), FHandle, to.c_str()) == 0) return true;
+    const int err = errno;
+    ::unlinkat(FHandle, temp.c_str(), 0);
+    errno = err;
+    return false;
+  }
+  return false;
+}
+
+// ------------------------------------------------------------ search
+
 bool TFileSearch::FindFirst(const String& Mask, TFindFilter Filter, TSearchRec& Rec, bool Details) {
-  CloseDir();
+  FFolder = TFolder();
   FDetails = Details;
   FNames.clear();
   FNext = 0;
   FFilter = Filter;
   const size_t folderLen = FolderPartLength(Mask);
-  FPattern = Mask.substr(folderLen);
-  if (FPattern.empty() || FPattern == u"." || FPattern == u"..") return false;
-  const String folder = Mask.substr(0, folderLen);
-  if (DrivePrefixLength(folder) && DriveFolder(folder[0]).empty()) return false;
-  FDir = folder.empty() ? std::string() : ResolvePath(folder);
-  if (!HasWildcards(FPattern))
-    return MakeRec(NoTrailingSlash(ResolvePath(Mask)), Rec) && Passes(Filter, Rec.Attr);
-  FDirHandle = ::open(FDir.empty() ? "." : FDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (FDirHandle < 0) return false;
-  // fdopendir takes over the handle it is given: hand it a copy.
-  const int listHandle = ::dup(FDirHandle);
-  DIR* d = listHandle >= 0 ? ::fdopendir(listHandle) : nullptr;
-  if (!d) {
-    if (listHandle >= 0) ::close(listHandle);
-    CloseDir();
-    return false;
+  const String pattern = Mask.substr(folderLen);
+  if (pattern.empty() || pattern == u"." || pattern == u"..") return false;
+  if (!FFolder.Open(Mask.substr(0, folderLen))) return false;
+  if (HasWildcards(pattern)) {
+    if (!FFolder.ReadNames(FNames, pattern)) return false;
+  } else {
+    TFolderEntry entry;
+    if (!FFolder.FindName(pattern, entry)) return false;
+    FNames.push_back(std::move(entry));
+    FDetails = true;
   }
-  while (const dirent* e = ::readdir(d)) {
-    std::string name(e->d_name);
-    if (name == "." || name == "..") continue;
-    String text = FileNameFromBytes(name);
-    if (MatchesMask(text, FPattern)) FNames.push_back({std::move(name), std::move(text), e->d_type});
-  }
-  ::closedir(d);
-  std::sort(FNames.begin(), FNames.end());
   return FindNext(Rec);
 }
 
 bool TFileSearch::FindNext(TSearchRec& Rec) {
   while (FNext < FNames.size()) {
-    Entry& e = FNames[FNext++];
-    if (!FDetails && (e.type == DT_DIR || e.type == DT_REG || e.type == DT_FIFO || e.type == DT_SOCK ||
-                      e.type == DT_CHR || e.type == DT_BLK)) {
-      Rec.Attr = e.type == DT_DIR ? faDirectory : e.type == DT_REG ? faArchive : faSysFile;
-      if (e.text[0] == u'.') Rec.Attr |= faHidden;
-      Rec.Name = std::move(e.text);
-      Rec.Size = 0;
-      if (Passes(FFilter, Rec.Attr)) return true;
-      continue;
-    }
-    if (MakeRec(FDirHandle, e.bytes, std::move(e.text), Rec) && Passes(FFilter, Rec.Attr)) return true;
+    const TFolderEntry& e = FNames[FNext++];
+    if (FFolder.Describe(e, Rec, FDetails) && Passes(FFilter, Rec.Attr)) return true;
   }
-  CloseDir();
+  FFolder = TFolder();
+  FNames.clear();
+  FNext = 0;
   return false;
 }
 
@@ -195,29 +492,112 @@ TBlockFile::~TBlockFile() {
   Close();
 }
 
-bool TBlockFile::OpenRead(const String& FileName) {
-  Close();
-  FHandle = ::open(ResolvePath(FileName).c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat st;
-  if (FHandle >= 0 && (::fstat(FHandle, &st) != 0 || S_ISDIR(st.st_mode))) Close();
-  return FHandle >= 0;
+bool TBlockFile::Fail(const std::string& What, int Code) {
+  FErrorCode = Code;
+  FError = What + " \"" + FName + "\": " + std::strerror(Code);
+  return false;
 }
 
-bool TBlockFile::Create(const String& FileName, const TBlockFile* Source, bool ExactName) {
+bool TBlockFile::Refuse(const std::string& Why, int Code) {
+  FErrorCode = Code;
+  FError = "Cannot create file \"" + FName + "\": " + Why;
+  return false;
+}
+
+bool TBlockFile::OpenRead(const String& FileName) {
+  Close();
+  FName = FileNameToBytes(FileName);
+  const int fd = ::open(ResolvePath(FileName).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return Fail("Cannot open file", errno);
+  struct stat st;
+  const int err = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+  if (err != 0) {
+    ::close(fd);
+    return Fail("Cannot open file", err);
+  }
+  FHandle = fd;
+  return true;
+}
+
+bool TBlockFile::OpenRead(const TFolder& Folder, std::string_view Leaf, const String& DisplayName) {
+  Close();
+  FName = FileNameToBytes(DisplayName);
+  if (!IsEntryName(Leaf)) return Fail("Cannot open file", ENOENT);
+  // Not blocking: a pipe put in the file's place meanwhile is refused, not
+  // waited on.
+  const int fd =
+      ::openat(Folder.Handle(), std::string(Leaf).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return Fail("Cannot open file", errno);
+  struct stat st;
+  int err = 0;
+  if (::fstat(fd, &st) != 0) err = errno;
+  else if (S_ISDIR(st.st_mode)) err = EISDIR;
+  else if (!S_ISREG(st.st_mode)) err = EINVAL;
+  else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) err = errno;
+  if (err != 0) {
+    ::close(fd);
+    if (err == EINVAL) {
+      FErrorCode = err;
+      FError = "Cannot open file \"" + FName + "\": it is no longer a regular file";
+      return false;
+    }
+    return Fail("Cannot open file", err);
+  }
+  FHandle = fd;
+  return true;
+}
+
+bool TBlockFile::StartNew(std::unique_ptr<TReplaceFile> New, const TBlockFile* Source) {
+  FNew = std::move(New);
+  FHandle = FNew->Handle();
+  struct stat st;
+  if (Source && Source->IsOpen() && !FNew->InPlace()) {
+    // Never wider than the source: a new file takes the source's bits less
+    // the umask, as open() would give them; a file replaced keeps its own,
+    // narrowed to the source's.
+    const uint32_t source = ::fstat(Source->FHandle, &st) == 0 ? (st.st_mode & 0777) : 0600;
+    FNew->SetMode(FNew->ReplacesExisting() ? (FNew->Mode() & source) : (source & ~ProcessUmask()));
+  }
+  return true;
+}
+
+bool TBlockFile::Create(const String& FileName, const TBlockFile* Source) {
   Discard();
   Close();
-  const std::string path = ExactName ? ResolveParentPath(FileName) : ResolvePath(FileName);
+  FName = FileNameToBytes(FileName);
+  const std::string path = NoTrailingSlash(ResolvePath(FileName));
   struct stat dst, src;
-  if (Source && Source->IsOpen() && ::stat(path.c_str(), &dst) == 0 &&
-      ::fstat(Source->FHandle, &src) == 0 && dst.st_dev == src.st_dev && dst.st_ino == src.st_ino)
-    return false;  // the copy would replace its own source
+  if (Source && Source->IsOpen() && ::stat(path.c_str(), &dst) == 0 && ::fstat(Source->FHandle, &src) == 0 &&
+      dst.st_dev == src.st_dev && dst.st_ino == src.st_ino)
+    return Refuse("it is the source file itself", EINVAL);  // the copy would replace its own source
+  if (::lstat(path.c_str(), &dst) == 0 && S_ISLNK(dst.st_mode) && ::stat(path.c_str(), &src) != 0 && errno == ENOENT)
+    return Refuse("it is a symbolic link to a file that does not exist, which is not written through", ENOENT);
   try {
-    FNew = std::make_unique<TReplaceFile>(FileName, ExactName);
-  } catch (const Exception&) {
+    return StartNew(std::make_unique<TReplaceFile>(FileName), Source);
+  } catch (const Exception& e) {
+    FErrorCode = 0;
+    FError = e.what();
     return false;
   }
-  FHandle = FNew->Handle();
-  return true;
+}
+
+bool TBlockFile::Create(const TFolder& Folder, std::string_view Leaf, const String& DisplayName,
+                        const TBlockFile* Source) {
+  Discard();
+  Close();
+  FName = FileNameToBytes(DisplayName);
+  struct stat dst, src;
+  if (Source && Source->IsOpen() && IsEntryName(Leaf) &&
+      ::fstatat(Folder.Handle(), std::string(Leaf).c_str(), &dst, AT_SYMLINK_NOFOLLOW) == 0 &&
+      ::fstat(Source->FHandle, &src) == 0 && dst.st_dev == src.st_dev && dst.st_ino == src.st_ino)
+    return Refuse("it is the source file itself", EINVAL);
+  try {
+    return StartNew(std::make_unique<TReplaceFile>(Folder.Handle(), Leaf, DisplayName), Source);
+  } catch (const Exception& e) {
+    FErrorCode = 0;
+    FError = e.what();
+    return false;
+  }
 }
 
 int64_t TBlockFile::Read(void* Buffer, int64_t Count) {
@@ -227,6 +607,7 @@ int64_t TBlockFile::Read(void* Buffer, int64_t Count) {
     const ssize_t n = ::read(FHandle, static_cast<char*>(Buffer) + done, static_cast<size_t>(Count - done));
     if (n < 0) {
       if (errno == EINTR) continue;
+      Fail("Read error on", errno);
       return -1;
     }
     if (n == 0) break;
@@ -243,6 +624,7 @@ int64_t TBlockFile::Write(const void* Buffer, int64_t Count) {
         ::write(FHandle, static_cast<const char*>(Buffer) + done, static_cast<size_t>(Count - done));
     if (n < 0) {
       if (errno == EINTR) continue;
+      Fail("Write error on", errno);
       return -1;
     }
     done += n;
@@ -258,9 +640,10 @@ int64_t TBlockFile::Size() const {
 bool TBlockFile::CopyStampFrom(const TBlockFile& Source, bool mode) {
   struct stat st;
   if (FHandle < 0 || ::fstat(Source.FHandle, &st) != 0) return false;
+  if (FNew && FNew->InPlace()) return true;  // a device or pipe keeps its own
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
-  bool ok = ::futimens(FHandle, times) == 0;
-  if (mode) ok = ::fchmod(FHandle, (st.st_mode & 0777) | S_IWUSR) == 0 && ok;
+  const bool ok = ::futimens(FHandle, times) == 0;
+  if (mode && FNew) FNew->SetMode((st.st_mode & 0777) | S_IWUSR);
   return ok;
 }
 
@@ -270,13 +653,16 @@ bool TBlockFile::Close() {
     const std::unique_ptr<TReplaceFile> created = std::move(FNew);
     try {
       created->Commit();
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
+      FErrorCode = 0;
+      FError = e.what();
       return false;
     }
     return true;
   }
   if (FHandle < 0) return true;
   const bool ok = ::close(FHandle) == 0;
+  if (!ok) Fail("Cannot close file", errno);
   FHandle = -1;
   return ok;
 }
@@ -304,17 +690,7 @@ int64_t FileSizeByOpening(const String& FileName) {
 
 bool EraseFile(const String& FileName) {
   const std::string path = NoTrailingSlash(ResolvePath(FileName));
-  struct stat st;
-  if (path.empty() || ::lstat(path.c_str(), &st) != 0) return false;
-  if (S_ISDIR(st.st_mode)) {
-    errno = EISDIR;
-    return false;
-  }
-  if (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR)) {
-    errno = EACCES;  // read-only attribute
-    return false;
-  }
-  return ::unlink(path.c_str()) == 0;
+  return !path.empty() && EraseAt(AT_FDCWD, path.c_str());
 }
 
 bool RemoveDir(const String& DirName) {
@@ -334,51 +710,10 @@ bool ForceDirectories(const String& DirName) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool CreateDirExact(const String& DirName) {
-  const std::string path = NoTrailingSlash(ResolveParentPath(DirName));
-  if (path.empty()) return false;
-  struct stat st;
-  return (::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST) && ::stat(path.c_str(), &st) == 0 &&
-         S_ISDIR(st.st_mode);
-}
-
 void RenameEntry(const String& OldName, const String& NewName) {
   const std::string from = NoTrailingSlash(ResolvePath(OldName));
   const std::string to = NoTrailingSlash(ResolveParentPath(NewName));
-  const std::string what = "Cannot rename " + Quoted(OldName) + " to " + Quoted(NewName) + ": ";
-  struct stat a, b;
-  if (::lstat(from.c_str(), &a) != 0) throw EInOutError(what + ErrnoText());
-  if (::lstat(to.c_str(), &b) == 0 && (a.st_dev != b.st_dev || a.st_ino != b.st_ino))
-    throw EInOutError(what + std::strerror(EEXIST));
-  if (::rename(from.c_str(), to.c_str()) != 0) throw EInOutError(what + ErrnoText());
-}
-
-bool CopySymLink(const String& Source, const String& Dest) {
-  const std::string from = NoTrailingSlash(ResolvePath(Source));
-  const std::string to = NoTrailingSlash(ResolveParentPath(Dest));
-  std::vector<char> buf(PATH_MAX + 1);
-  const ssize_t n = ::readlink(from.c_str(), buf.data(), buf.size() - 1);
-  if (n < 0) return false;
-  const std::string target(buf.data(), static_cast<size_t>(n));
-  struct stat st;
-  if (::lstat(to.c_str(), &st) != 0) return ::symlink(target.c_str(), to.c_str()) == 0;
-  if (S_ISDIR(st.st_mode)) return false;
-  // An entry is there: the new link is made beside it and renamed over it,
-  // so that a failure keeps the old entry.
-  static std::atomic<unsigned> counter{0};
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const size_t slash = to.rfind('/');
-    const std::string temp = (slash == std::string::npos ? std::string() : to.substr(0, slash + 1)) +
-                             ".kyn-link." + std::to_string(::getpid()) + "." + std::to_string(counter.fetch_add(1));
-    if (::symlink(target.c_str(), temp.c_str()) != 0) {
-      if (errno == EEXIST) continue;
-      return false;
-    }
-    if (::rename(temp.c_str(), to.c_str()) == 0) return true;
-    ::unlink(temp.c_str());
-    return false;
-  }
-  return false;
+  RenameAt(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), OldName, NewName);
 }
 
 bool IsSymLink(const String& FileName) {

@@ -112,7 +112,7 @@ TEST(KynFiles, CopyFilesAndTrees) {
   EXPECT_FALSE(fs::exists(dir.File("Data/Sub/again")));
 }
 
-TEST(KynFiles, InterruptStopsACopyAfterTheCurrentBlock) {
+TEST(KynFiles, InterruptStopsACopyAndWritesNothing) {
   TempDir dir;
   const std::string fifo = dir.File("fifo");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -147,7 +147,7 @@ TEST(KynFiles, InterruptStopsACopyAfterTheCurrentBlock) {
   close(fd);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(fs::file_size(dest), 16384u);
+  EXPECT_FALSE(fs::exists(dest)) << "an interrupted copy writes nothing";
   EXPECT_EQ(partSize(), UINTMAX_MAX);
 }
 

@@ -41,7 +41,8 @@ using TNumericFeedback = std::function<void(TObject* Sender, double num)>;
 using TStringFeedback = std::function<void(TObject* Sender, const String& msg)>;
 
 // Asks the running copy to stop after its current block (and a tree copy
-// before its next entry). Safe to call from a callback or another thread.
+// before its next entry). Safe to call from a callback, a signal handler or
+// another thread.
 void AbortAnyFileCopying();
 // True while an abort asked for has not been cleared by the next copy.
 bool FileCopyingAborted();
@@ -50,47 +51,94 @@ bool FileCopyingAborted();
 // directory the copy goes into it under the source's name. The callback (if
 // any) sees (0, size) before the copy, (bytes copied before the block, size)
 // for every block read, and (total, size) at the end. Status: 0 success (also
-// after an abort, which leaves the partial destination), -1 the source could
-// not be opened for reading, -2 the destination could not be created, -3 a
-// write failed, -4 a read failed. The destination is written as new content
-// that replaces the old file only at the end (the platform's replace-file
-// service): a copy that fails leaves an existing destination as it was and
-// creates none, while a complete or aborted copy puts its bytes in place. A
-// destination that is the source file itself is refused with -2. The
-// destination gets the source's time stamps and, with CopyAttr, its
-// permission bits with the owner's write permission added. A source that
-// cannot be opened at all raises EInOutError before anything else happens.
+// after an abort, which the caller asked for: FileCopyingAborted and
+// AbortedCopyTarget tell it apart), -1 the source could not be opened for
+// reading, -2 the destination could not be created, -3 a write failed, -4 a
+// read failed; LastCopyError says why.
+//
+// Nothing is ever partly written under the destination's name: the new
+// content is written beside it and replaces the old file only once it is
+// complete (the platform's replace-file service). A copy that fails or is
+// aborted leaves an existing destination byte for byte as it was and creates
+// none; an abort that comes after the last block was read lets the copy
+// complete. A destination that is the source file itself is refused with -2,
+// and so is a symbolic link that leads to no file (the copy does not create a
+// file wherever it points); a link to an existing file is followed and that
+// file replaced.
+//
+// Permissions never widen: a new destination gets the source's permission
+// bits masked by the umask (as cp gives them), an existing one keeps its own
+// bits narrowed to the source's where they are wider, and the new content is
+// private to its owner until it is put in place. With CopyAttr the
+// destination gets the source's bits with the owner's write permission
+// added. The destination gets the source's time stamps. A source that cannot
+// be opened at all raises EInOutError before anything else happens.
 int32_t FileCopyFeedBk(const String& Source, const String& Dest, bool CopyAttr,
                        const TFileCopyFeedBack& FeedBack = nullptr);
+// The message of the last file copy that failed (FileCopyFeedBk or a file of
+// a tree copy), naming the file; "" when the last one succeeded.
+String LastCopyError();
+// The destination of the file an abort cut short, whose new content was
+// discarded, in the last FileCopyFeedBk or CopyFileTree; "" when the abort
+// came between two files or there was none.
+String AbortedCopyTarget();
+
+// What CopyFileTree reports of an entry it could not copy or reach: its name
+// (the source's when reading failed: a folder that cannot be read, a file
+// that vanished or could not be read; else the destination's) and a message
+// that names it and says why.
+using TTreeCopyFailure = std::function<void(const String& Name, const String& Message)>;
 
 // Copies the directory tree Source (an empty name is the current folder)
 // into Dest, which is created with its parents also when Source has nothing
 // in it or is missing; depth first, in the byte order of the stored names.
-// Files that fail to copy are skipped and counted (TreeCopyFailures); an
-// abort is seen after the current block and before the next entry, also
-// between two files. An EInOutError of a single copy ends
-// the tree copy and propagates. The callback sees every block callback of
-// every file with the file's destination name and the number of files
-// started so far, then once more the file's totals. Devices, pipes and
-// sockets are skipped; an entry whose destination is already a symbolic link
-// is skipped too, so that nothing is written through a link out of the
-// destination tree. A destination name resolves without regard to letter
-// case, so an existing destination entry spelled in another case is
-// replaced; but two source entries whose names differ only in case
+// The walk holds its folders open and reaches every entry relative to them:
+// the depth of the tree and the length of its paths are no limit.
+//
+// Everything that is not copied counts in TreeCopyFailures and is reported to
+// OnFailure (if given): a file that fails to copy (it is skipped), a folder
+// that cannot be opened, listed or created (its contents are skipped), an
+// entry that vanished during the copy, a link that cannot be recreated, an
+// entry whose destination is a symbolic link (nothing is written through a
+// link, out of the destination tree), and a folder moved away while the copy
+// was below it (the walk cannot go back up and ends there). A file that
+// exists but cannot be opened raises EInOutError, which ends the tree copy
+// and propagates; a missing Source copies nothing and is no failure. A file
+// whose destination is an existing folder goes into that folder under its
+// own name, as with FileCopyFeedBk.
+//
+// An abort is seen after the current block and before the next entry, also
+// between two files: the files finished stay, the one in progress is not
+// written (AbortedCopyTarget names it). The callback sees every block
+// callback of every file with the file's destination name and the number of
+// files started so far, then once more the file's totals. Devices, pipes and
+// sockets are skipped; symbolic links are recreated as links with the same
+// target text and never followed.
+//
+// Files get their permission bits as FileCopyFeedBk gives them. A folder the
+// copy creates (Dest included) gets the source folder's bits masked by the
+// umask (with CopyAttr: not masked), plus the owner's read, write and search
+// permission so that the owner can fill and later delete it; it is private
+// to its owner while it is created. Existing folders keep their bits.
+//
+// A destination entry spelled in another case than the source's is the same
+// entry and replaced, but two source entries whose names differ only in case
 // ("A.txt" and "a.txt", or two such folders) never land on one destination
-// entry: the later one is created under its exact name, and both are kept.
-// Nothing is copied when Source and Dest name the same
-// folder (ASCII case aside) or when Dest is Source or lies inside it (which
-// would copy itself forever). Only one tree copy may run at a time in a
-// process.
+// entry: a source name that exists exactly in the destination takes that
+// entry, and the others are created under their exact names. Nothing is
+// copied when Source and Dest name the same folder (ASCII case aside) or
+// when Dest is Source or lies inside it (which would copy itself forever).
+// Only one tree copy may run at a time in a process.
 void CopyFileTree(const String& Source, const String& Dest, bool CopyAttr,
-                  const TTreeCopyFeedBack& FeedBack = nullptr);
+                  const TTreeCopyFeedBack& FeedBack = nullptr, const TTreeCopyFailure& OnFailure = nullptr);
 // Destination name of the file the running (or last) tree copy started.
 String CurrentTreeCopyTarget();
-// The number of files the running (or last) tree copy could not copy (a
-// non-zero FileCopyFeedBk status), so that a caller can tell a complete copy
-// from one that skipped files.
+// The number of entries the running (or last) tree copy could not copy or
+// reach (see CopyFileTree), so that a caller can tell a complete copy from
+// one that missed something.
 int32_t TreeCopyFailures();
+// The number of files the running (or last) tree copy copied completely.
+int32_t TreeCopyFilesDone();
 
 // Why DelDirTree refuses a folder:
 //   dtrNone           it does not;
@@ -113,7 +161,9 @@ TDelTreeRefusal DelDirTreeRefusal(const String& Dir);
 // DelDirTreeRefusal refuses (a name ending in "." or "..", the root of the
 // system, a folder holding the working folder) is left alone: nothing is
 // deleted and the result is Dir itself. A Dir that is a symbolic link is
-// removed as a link; its target stays.
+// removed as a link; its target stays. The walk below Dir reaches every
+// entry relative to its open folder: depth is no limit, and a link in the
+// tree is removed, never followed.
 String DelDirTree(const String& Dir);
 
 // Deletes the files (not directories, not names beginning with ".") that
@@ -141,13 +191,19 @@ bool MoveFolderToRecycleBin(const String& Dir, const TRecycleFailure& OnFailure 
 // keeps its folder: only its own name changes (folding the folder part too
 // could name another folder where names differ only in case). A failed
 // rename raises EInOutError; one that would replace a different existing
-// entry (both "a" and "A" exist) fails instead of overwriting it.
+// entry (both "a" and "A" exist) fails instead of overwriting it. Links are
+// renamed, never descended into; a subfolder that cannot be opened is left
+// as it is.
 void SetAllFilenameCase(const String& Mask, bool Upper);
 
 // Appends the files matching Mask (folder part + stored name) to List; with
 // SubDirs, the walk continues into every subdirectory that is not hidden,
 // with the same pattern, files before subdirectories. The callback gets each
-// folder part with the running count. A null List does nothing.
+// folder part with the running count. A null List does nothing. The folder
+// part of the names is the mask's with every existing component spelled as
+// stored, followed by the stored names of the subdirectories. A folder that
+// cannot be listed adds nothing. The walks of these functions and FileDetect
+// reach every entry relative to its open folder, so depth is no limit.
 void ScanFilesToStrList(const String& Mask, bool SubDirs, TStringList* List,
                         const TScanFilesFeedback& FeedBack = nullptr);
 int32_t CountFiles(const String& Mask, bool SubDirs, const TScanFilesFeedback& FeedBack = nullptr);
@@ -156,6 +212,8 @@ int32_t CountFiles(const String& Mask, bool SubDirs, const TScanFilesFeedback& F
 // first; "" when none.
 String FileDetect(const String& FileName);
 // Size of the first entry matching FileName (wildcards allowed), -1 if none.
+// A symbolic link has the size of the entry it names; a link that names
+// nothing has no size and is passed over (alone, the result is -1).
 int64_t GetFileSize(const String& FileName);
 // True when the name is an existing directory (or a link to one).
 bool DirExists(const String& Dir);

@@ -1,7 +1,8 @@
 // File-system services of the platform layer: directory enumeration with
-// Windows attributes and filters, block file access for copies, and the
-// single-entry operations (erase, rename, create and remove directories,
-// links, the trash). Every name goes through ResolvePath (path.h).
+// Windows attributes and filters, open folders whose entries are reached
+// relative to them (for walks of any depth), block file access for copies,
+// and the single-entry operations (erase, rename, create and remove
+// directories, the trash). Every name goes through ResolvePath (path.h).
 //
 // Attributes of an entry on a POSIX file system:
 //   faDirectory  a directory (also a symbolic link to one, with faSymLink);
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kyn/platform/replacefile.h"
@@ -40,7 +42,103 @@ enum class TFindFilter { ffAny, ffDirectories, ffArchive };
 struct TSearchRec {
   String Name;        // as stored on disk
   uint32_t Attr = 0;  // fa* bits
-  int64_t Size = 0;   // bytes (of the target for a link)
+  // Bytes; for a link those of the entry it names, and -1 for a link that
+  // names nothing (it has no size of its own to report).
+  int64_t Size = 0;
+};
+
+// The process's file-creation mask (umask), read without changing it.
+uint32_t ProcessUmask();
+
+// One name of a folder listing: the bytes stored on disk, the same as a
+// library string, and the kind the listing reports (a dirent DT_* value,
+// DT_UNKNOWN where the file system does not tell).
+struct TFolderEntry {
+  std::string Bytes;
+  String Name;
+  unsigned char Kind = 0;
+};
+
+// An open folder. Its entries are reached by their names in it, relative to
+// the handle, so the length of the path above never matters, and a folder
+// renamed meanwhile, or replaced by a link, never redirects what is done
+// below it. Only Open follows links; everything else leaves a link in the
+// folder as it is. Move-only; the handle is closed on destruction.
+class TFolder {
+ public:
+  TFolder() = default;
+  TFolder(TFolder&& Other) noexcept;
+  TFolder& operator=(TFolder&& Other) noexcept;
+  TFolder(const TFolder&) = delete;
+  TFolder& operator=(const TFolder&) = delete;
+  ~TFolder();
+
+  // Opens the folder a library name resolves to (ResolvePath); links on the
+  // way, a final one included, are followed: the caller named it. An empty
+  // name is the current folder. False, with errno set, when it is no folder
+  // that can be opened.
+  bool Open(const String& DirName);
+  // Opens the subfolder Leaf of Parent. A symbolic link there is refused
+  // (ELOOP), never followed. A folder that may be written and searched but
+  // not read opens for work inside it all the same; it cannot be listed.
+  bool OpenSub(const TFolder& Parent, std::string_view Leaf);
+  bool IsOpen() const { return FHandle >= 0; }
+  int Handle() const { return FHandle; }
+  // The permission bits (07777) of the folder when it was opened.
+  uint32_t Mode() const { return FMode; }
+  // Sets the permission bits of the folder.
+  bool SetMode(uint32_t Mode) const;
+
+  // Closes the handle but remembers which folder it was; Reopen brings it
+  // back through ".." of Child, a subfolder opened from it. Reopen fails
+  // (ESTALE) when Child's parent is no longer this folder, because a folder
+  // was moved meanwhile. For walks deeper than the handles a process may
+  // hold. Reopen of a folder that is open does nothing.
+  void Park();
+  bool Reopen(const TFolder& Child);
+
+  // The names in the folder, "." and ".." left out, in byte order; with a
+  // Pattern only those it matches (MatchesMask). False, with errno set, when
+  // the folder cannot be listed.
+  bool ReadNames(std::vector<TFolderEntry>& Names, StringView Pattern = {}) const;
+  // The entry a plain name (no wildcards) designates, as ResolvePath finds
+  // it: the exact name, else the first in byte order that differs from it
+  // only in the case of A-Z. The second form searches a listing that
+  // ReadNames made. False / null when there is none.
+  bool FindName(StringView Name, TFolderEntry& Entry) const;
+  static const TFolderEntry* FindName(const std::vector<TFolderEntry>& Sorted, StringView Name);
+  // The attributes of an entry as TFileSearch reports them; false when it is
+  // gone. With Details off, the kind the listing reported is taken where it
+  // tells (Size is then 0 and faReadOnly not reported); links are always
+  // looked at.
+  bool Describe(const TFolderEntry& Entry, TSearchRec& Rec, bool Details = true) const;
+  // The same for a stored name alone.
+  bool Describe(std::string_view Leaf, TSearchRec& Rec) const;
+
+  // Creates the subfolder Leaf with the permission bits Mode (less the
+  // umask). True when a folder, not a link to one, is there after; Created
+  // tells whether this call made it.
+  bool MakeDir(std::string_view Leaf, uint32_t Mode, bool* Created = nullptr) const;
+  // Removes the empty subfolder Leaf.
+  bool RemoveDir(std::string_view Leaf) const;
+  // Erases the file or link Leaf; like EraseFile it refuses folders and
+  // files whose owner has no write permission.
+  bool Erase(std::string_view Leaf) const;
+  // Renames Leaf to NewLeaf in this folder, refusing to replace another
+  // existing entry; raises EInOutError naming OldName and NewName.
+  void Rename(std::string_view Leaf, std::string_view NewLeaf, const String& OldName, const String& NewName) const;
+  // Recreates the symbolic link SourceLeaf of Source as Leaf here, with the
+  // same target text. A file or link named Leaf is replaced, a folder never;
+  // a failure keeps what was there.
+  bool CopyLink(const TFolder& Source, std::string_view SourceLeaf, std::string_view Leaf) const;
+
+ private:
+  void Close() noexcept;
+  bool OpenAt(int DirHandle, const char* Path, int Flags);
+  int FHandle = -1;
+  uint64_t FDevice = 0, FInode = 0;
+  uint32_t FMode = 0;
+  bool FListable = true;  // false for a folder that may be searched, not read
 };
 
 // Find-first/find-next over a mask: a path whose last component is a name or
@@ -53,7 +151,6 @@ class TFileSearch {
   TFileSearch() = default;
   TFileSearch(const TFileSearch&) = delete;
   TFileSearch& operator=(const TFileSearch&) = delete;
-  ~TFileSearch();
   // False when nothing matches (or the folder cannot be read). With
   // Details off, a pattern search takes the kind of each entry from the
   // folder listing where it can, without asking for the entry itself: Size is
@@ -63,18 +160,9 @@ class TFileSearch {
   bool FindNext(TSearchRec& Rec);
 
  private:
-  void CloseDir();
-  std::string FDir;
-  int FDirHandle = -1;  // the folder, for looking entries up by name alone
-  String FPattern;
+  TFolder FFolder;
   TFindFilter FFilter = TFindFilter::ffAny;
-  struct Entry {
-    std::string bytes;
-    String text;
-    unsigned char type;  // dirent d_type
-    bool operator<(const Entry& o) const { return bytes < o.bytes; }
-  };
-  std::vector<Entry> FNames;
+  std::vector<TFolderEntry> FNames;
   bool FDetails = true;
   size_t FNext = 0;
 };
@@ -85,7 +173,9 @@ bool GetFileAttr(const String& FileName, uint32_t& Attr);
 // A file opened for block reads, or created for block writes. A created file
 // is new content written through TReplaceFile: the file it replaces keeps its
 // old content until Close puts the new one in place, and for good when the
-// writer calls Discard (or is destroyed without closing).
+// writer calls Discard (or is destroyed without closing). A failed call
+// leaves ErrorText, a complete message naming the file, and ErrorCode, the
+// errno value (0 when there is none).
 class TBlockFile {
  public:
   TBlockFile();
@@ -93,18 +183,36 @@ class TBlockFile {
   TBlockFile& operator=(const TBlockFile&) = delete;
   ~TBlockFile();
 
+  // Opens a file by name for reading (a pipe or device too).
   bool OpenRead(const String& FileName);
+  // Opens the regular file Leaf of Folder for reading; a link, folder, pipe
+  // or device there is refused (ELOOP, EISDIR, EINVAL) without blocking on
+  // it. DisplayName names it in ErrorText.
+  bool OpenRead(const TFolder& Folder, std::string_view Leaf, const String& DisplayName);
   // Starts the new content of FileName; refuses (false, file untouched) when
-  // the name is the file `Source` has open, or when the file cannot be
-  // created. With ExactName the last component is used as written, never
-  // matched to an entry that differs only in letter case.
-  bool Create(const String& FileName, const TBlockFile* Source = nullptr, bool ExactName = false);
+  // the name is the file `Source` has open, when it is a symbolic link that
+  // leads to no file (a copy does not create a file wherever a dangling link
+  // points), or when the file cannot be created. A link to an existing file
+  // is followed and that file replaced (TReplaceFile).
+  bool Create(const String& FileName, const TBlockFile* Source = nullptr);
+  // Starts the new content of the entry Leaf of Folder; a link there is
+  // refused, never followed. DisplayName names it in ErrorText.
+  bool Create(const TFolder& Folder, std::string_view Leaf, const String& DisplayName,
+              const TBlockFile* Source = nullptr);
+  // With a Source, Create gives the new content permission bits never wider
+  // than Source's: a new file gets Source's bits (07777 less the set-user,
+  // set-group and sticky bits) masked by the umask; a file that is replaced
+  // keeps its own bits, narrowed to Source's where they are wider. The new
+  // content stays private to its owner until Close.
+
   // Byte count moved, -1 on error.
   int64_t Read(void* Buffer, int64_t Count);
   int64_t Write(const void* Buffer, int64_t Count);
   int64_t Size() const;
   // Gives this file the time stamps of Source; with `mode`, also Source's
-  // permission bits with the owner's write permission added.
+  // permission bits with the owner's write permission added (set when Close
+  // puts the file in place). A device or pipe written in place is left as it
+  // is.
   bool CopyStampFrom(const TBlockFile& Source, bool mode);
   // Closes; a created file then replaces the old one. False when closing or
   // replacing fails (the old file is then kept).
@@ -112,10 +220,18 @@ class TBlockFile {
   // Closes a created file without putting it in place: the old file stays.
   void Discard() noexcept;
   bool IsOpen() const { return FHandle >= 0; }
+  const std::string& ErrorText() const { return FError; }
+  int ErrorCode() const { return FErrorCode; }
 
  private:
+  bool Fail(const std::string& What, int Code);
+  bool Refuse(const std::string& Why, int Code);
+  bool StartNew(std::unique_ptr<TReplaceFile> New, const TBlockFile* Source);
   int FHandle = -1;
   std::unique_ptr<TReplaceFile> FNew;  // the new content of a created file
+  std::string FName;                   // for messages
+  std::string FError;
+  int FErrorCode = 0;
 };
 
 // Size of a file learnt by opening it read-only; raises EInOutError when it
@@ -129,15 +245,9 @@ bool EraseFile(const String& FileName);
 bool RemoveDir(const String& DirName);
 // Creates a directory with all missing parents; true when it exists after.
 bool ForceDirectories(const String& DirName);
-// Creates one directory in an existing folder, its name used as written
-// (never matched to an entry that differs only in letter case); true when it
-// exists after.
-bool CreateDirExact(const String& DirName);
 // Renames an entry; the new name's last component is used as written. Refuses
 // to replace another existing entry. Raises EInOutError on failure.
 void RenameEntry(const String& OldName, const String& NewName);
-// Recreates the symbolic link Source as Dest (same target text).
-bool CopySymLink(const String& Source, const String& Dest);
 // True for a symbolic link (not followed).
 bool IsSymLink(const String& FileName);
 // True when the name resolves to the root directory of the system.
