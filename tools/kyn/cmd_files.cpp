@@ -65,6 +65,12 @@ class Progress {
   }
   int64_t Bytes() const { return finished_ + lastFileDone_; }
   int32_t Files() const { return files_; }
+  // A line of its own on standard error, below the bar when one is shown.
+  void Note(const std::string& text) {
+    if (show_ && lastDraw_ != Clock::time_point{}) std::fputc('\n', stderr);
+    std::fprintf(stderr, "%s\n", text.c_str());
+    lastDraw_ = {};
+  }
   void End() {
     if (show_) {
       Draw();
@@ -118,6 +124,17 @@ const char* CopyStatusText(int32_t status) {
   return "failed";
 }
 
+// What an interrupted copy leaves: the files that were complete and the one
+// that was in progress, which was not written.
+std::string InterruptedCopy(bool tree) {
+  const std::string cut = kyn::AbortedCopyTarget().empty() ? std::string() : Name8(kyn::AbortedCopyTarget());
+  if (!tree) return "copy interrupted: " + (cut.empty() ? "the file was complete" : "'" + cut + "' was not written");
+  const int32_t done = kyn::TreeCopyFilesDone();
+  std::string text = "copy interrupted: " + std::to_string(done) + (done == 1 ? " file" : " files") + " complete";
+  if (!cut.empty()) text += "; '" + cut + "' was in progress and not written";
+  return text;
+}
+
 void Copy(const std::string& src, const std::string& dst, bool tree, bool attrs) {
   Progress progress(tree);
   int32_t status = 0;
@@ -128,10 +145,10 @@ void Copy(const std::string& src, const std::string& dst, bool tree, bool attrs)
         if (!kyn::DirExists(Name16(src))) throw Failure("copy: cannot read folder '" + src + "'", 2);
         if (kyn::PathIsInside(Name16(dst), Name16(src)))
           throw UsageError("copy: the destination '" + dst + "' lies inside the source");
-        kyn::CopyFileTree(Name16(src), Name16(dst), attrs,
-                          [&](int64_t done, int64_t size, const kyn::String&, int32_t files) {
-                            progress.Update(done, size, files);
-                          });
+        kyn::CopyFileTree(
+            Name16(src), Name16(dst), attrs,
+            [&](int64_t done, int64_t size, const kyn::String&, int32_t files) { progress.Update(done, size, files); },
+            [&](const kyn::String&, const kyn::String& message) { progress.Note("kyn: copy: " + Name8(message)); });
       } else {
         const kyn::String source = src == "-" ? kyn::String(u"/dev/stdin") : Name16(src);
         status = kyn::FileCopyFeedBk(source, Name16(dst), attrs,
@@ -143,14 +160,18 @@ void Copy(const std::string& src, const std::string& dst, bool tree, bool attrs)
     }
   }
   progress.End();
-  if (status != 0) throw Failure(std::string("copy: ") + CopyStatusText(status), 2);
+  if (status != 0)
+    throw Failure(std::string("copy: ") + CopyStatusText(status) + ": " + Name8(kyn::LastCopyError()), 2);
+  if (kyn::FileCopyingAborted()) throw Failure(InterruptedCopy(tree), 1);
+  const int32_t files = tree ? kyn::TreeCopyFilesDone() : 1;
   std::ostringstream summary;
-  summary << progress.Files() << (progress.Files() == 1 ? " file, " : " files, ") << progress.Bytes()
-          << " bytes copied";
-  if (kyn::FileCopyingAborted()) throw Failure("copy interrupted: " + summary.str(), 1);
-  if (tree && kyn::TreeCopyFailures() > 0)
-    throw Failure("copy: " + std::to_string(kyn::TreeCopyFailures()) + " file(s) could not be copied; " + summary.str(),
+  summary << files << (files == 1 ? " file, " : " files, ") << progress.Bytes() << " bytes copied";
+  if (tree && kyn::TreeCopyFailures() > 0) {
+    const int32_t n = kyn::TreeCopyFailures();
+    throw Failure("copy: " + std::to_string(n) + (n == 1 ? " entry" : " entries") + " could not be copied; " +
+                      std::to_string(files) + (files == 1 ? " file" : " files") + " copied",
                   2);
+  }
   std::cout << summary.str() << '\n';
 }
 
@@ -197,13 +218,14 @@ int64_t StdinSize() {
 
 const bool registered = kyn::cli::RegisterFamily("files", [](CLI::App& app) {
   {
-    auto* sub = app.add_subcommand("copy", "Copy a file (or with --tree a folder tree); Ctrl-C stops it");
+    auto* sub = app.add_subcommand("copy", "Copy a file (or with --tree a folder tree); Ctrl-C stops it, "
+                                           "and the file in progress is not written");
     auto src = std::make_shared<std::string>(), dst = std::make_shared<std::string>();
     auto tree = std::make_shared<bool>(false), attrs = std::make_shared<bool>(false);
     sub->add_option("SRC", *src, "Source file ('-' for standard input) or folder")->required();
     sub->add_option("DST", *dst, "Destination file or folder")->required();
     sub->add_flag("--tree", *tree, "Copy the folder tree SRC into DST");
-    sub->add_flag("--attrs", *attrs, "Also copy the permission bits");
+    sub->add_flag("--attrs", *attrs, "Copy the permission bits (with the owner's write permission added)");
     sub->callback([=] { Copy(*src, *dst, *tree, *attrs); });
   }
   {

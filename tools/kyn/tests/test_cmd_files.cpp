@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "kyn_runner.h"
+#include "kyntest/deeptree.h"
 
 using kyntest::KynResult;
 using kyntest::ReadFile;
@@ -55,16 +57,60 @@ class ScopedEnv {
   std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
 };
 
-// Runs kyn without waiting; returns its process id.
-pid_t StartKyn(const std::vector<std::string>& args) {
+// Runs kyn without waiting, its standard error going to errFile (or
+// nowhere); returns its process id.
+pid_t StartKyn(const std::vector<std::string>& args, const std::string& errFile = "/dev/null") {
   const pid_t pid = fork();
   if (pid == 0) {
     const int null = open("/dev/null", O_WRONLY);
+    const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(null, 1);
-    dup2(null, 2);
+    dup2(err, 2);
     kyntest::ExecKyn(args);
   }
   return pid;
+}
+
+// Runs a program (looked up in PATH) and returns its exit status.
+int RunProgram(std::vector<std::string> args) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int st = 0;
+  waitpid(pid, &st, 0);
+  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 07777;
+}
+
+// Waits up to five seconds for ready().
+template <typename Ready>
+bool WaitFor(Ready ready) {
+  for (int i = 0; i < 5000; ++i) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+// The temporary file a replacement of `name` grows in, in folder: its size,
+// or -1 when there is none.
+int64_t PartSize(const std::string& folder, const std::string& name) {
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder, ec))
+    if (e.path().filename().string().rfind("." + name + ".kyn-partial-", 0) == 0) {
+      const auto size = e.file_size(ec);
+      return ec ? -1 : static_cast<int64_t>(size);
+    }
+  return -1;
 }
 
 }  // namespace
@@ -112,43 +158,179 @@ TEST(KynFiles, CopyFilesAndTrees) {
   EXPECT_FALSE(fs::exists(dir.File("Data/Sub/again")));
 }
 
-TEST(KynFiles, InterruptStopsACopyAndWritesNothing) {
-  TempDir dir;
-  const std::string fifo = dir.File("fifo");
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  const std::string dest = dir.File("dest");
-  const pid_t pid = StartKyn({"copy", fifo, dest});
-  // kyn opens the source twice: once for its size, then to copy.
-  int fd = open(fifo.c_str(), O_WRONLY);
-  ASSERT_GE(fd, 0);
-  const auto waitFor = [&](auto ready) {
-    for (int i = 0; i < 500; ++i) {
-      if (ready()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+TEST(KynFiles, SignalsDuringACopyLeaveTheOldFile) {
+  // SIGINT stops the copy after its current block (exit 1, saying what was
+  // not written); SIGTERM ends kyn, which first removes its temporary. Both
+  // leave the old destination byte for byte.
+  struct Case {
+    int sig;
+    bool exits;  // with status 1, else killed by the signal
+  };
+  for (const Case c : {Case{SIGINT, true}, Case{SIGTERM, false}}) {
+    SCOPED_TRACE(strsignal(c.sig));
+    TempDir dir;
+    const std::string fifo = dir.File("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string dest = dir.Put("dest", "old content");
+    const pid_t pid = StartKyn({"copy", fifo, dest}, dir.File("err"));
+    // kyn opens the source twice: once for its size, then to copy.
+    const int fd = open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(WaitFor([&] { return PartSize(dir.Path(), "dest") >= 0; }));
+    const std::string block(8192, 'b');
+    ASSERT_EQ(write(fd, block.data(), block.size()), 8192);
+    ASSERT_TRUE(WaitFor([&] { return PartSize(dir.Path(), "dest") == 8192; }));
+    kill(pid, c.sig);
+    int status = 0;
+    if (c.exits) {
+      // kyn waits in the middle of its next block: end the block.
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      ASSERT_EQ(write(fd, block.data(), block.size()), 8192);
     }
-    return false;
-  };
-  // The copy grows beside the destination until it is put in place.
-  const auto partSize = [&]() -> std::uintmax_t {
-    for (const auto& e : fs::directory_iterator(dir.Path()))
-      if (e.path().filename().string().rfind(".dest.", 0) == 0) return e.file_size();
-    return UINTMAX_MAX;
-  };
-  ASSERT_TRUE(waitFor([&] { return partSize() != UINTMAX_MAX; }));
-  EXPECT_FALSE(fs::exists(dest));
-  const std::string block(8192, 'b');
-  ASSERT_EQ(write(fd, block.data(), block.size()), 8192);
-  ASSERT_TRUE(waitFor([&] { return partSize() == 8192; }));
+    ASSERT_TRUE(WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }));
+    close(fd);
+    if (c.exits) {
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), 1);
+      EXPECT_EQ(dir.Read("err"), "kyn: copy interrupted: '" + dest + "' was not written\n");
+    } else {
+      ASSERT_TRUE(WIFSIGNALED(status));
+      EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    }
+    EXPECT_EQ(dir.Read("dest"), "old content");
+    EXPECT_EQ(PartSize(dir.Path(), "dest"), -1) << "a temporary was left";
+  }
+}
+
+TEST(KynFiles, InterruptedTreeCopyKeepsTheFilesItFinished) {
+  TempDir dir;
+  dir.Put("src/a.txt", "alpha");
+  dir.Put("src/c.txt", "gamma");
+  const std::string big = dir.Put("src/b.bin", "");
+  ASSERT_EQ(truncate(big.c_str(), 1LL << 30), 0);  // sparse: nothing to read from disk
+  dir.Put("dst/b.bin", "old b");
+  const pid_t pid = StartKyn({"copy", "--tree", dir.File("src"), dir.File("dst")}, dir.File("err"));
+  // Caught with b.bin half copied: stopped there, then interrupted.
+  const bool caught = WaitFor([&] { return PartSize(dir.File("dst"), "b.bin") > 0; });
+  kill(pid, SIGSTOP);
+  const bool halfway = PartSize(dir.File("dst"), "b.bin") >= 0;
   kill(pid, SIGINT);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ASSERT_EQ(write(fd, block.data(), block.size()), 8192);  // ends the block kyn waits for
+  kill(pid, SIGCONT);
   int status = 0;
-  ASSERT_TRUE(waitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }));
-  close(fd);
+  ASSERT_TRUE(WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }));
+  ASSERT_TRUE(caught && halfway) << "the copy of 1 GiB was over before it could be stopped";
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_FALSE(fs::exists(dest)) << "an interrupted copy writes nothing";
-  EXPECT_EQ(partSize(), UINTMAX_MAX);
+  EXPECT_EQ(dir.Read("err"),
+            "kyn: copy interrupted: 1 file complete; '" + dir.File("dst/b.bin") +
+                "' was in progress and not written\n");
+  EXPECT_EQ(dir.Read("dst/a.txt"), "alpha");
+  EXPECT_EQ(dir.Read("dst/b.bin"), "old b");
+  EXPECT_FALSE(fs::exists(dir.File("dst/c.txt")));
+  EXPECT_EQ(PartSize(dir.File("dst"), "b.bin"), -1) << "a temporary was left";
+}
+
+TEST(KynFiles, CopiesGiveThePermissionsCpGives) {
+  TempDir dir;
+  const mode_t oldMask = umask(022);
+  for (const mode_t mode : {0600, 0640, 0644, 0700, 0750, 0755, 0444, 0604}) {
+    SCOPED_TRACE(testing::Message() << std::oct << mode);
+    const std::string src = dir.Put("s", "data");
+    ASSERT_EQ(chmod(src.c_str(), mode), 0);
+    for (const char* leaf : {"k", "c", "ka", "cp"}) fs::remove(dir.File(leaf));
+    ASSERT_EQ(RunKyn({"copy", src, dir.File("k")}).status, 0);
+    ASSERT_EQ(RunProgram({"cp", src, dir.File("c")}), 0);
+    EXPECT_EQ(ModeOf(dir.File("k")), ModeOf(dir.File("c")));
+    // --attrs keeps the source's bits as cp -p does, with the owner's write
+    // permission added.
+    ASSERT_EQ(RunKyn({"copy", "--attrs", src, dir.File("ka")}).status, 0);
+    ASSERT_EQ(RunProgram({"cp", "-p", src, dir.File("cp")}), 0);
+    EXPECT_EQ(ModeOf(dir.File("ka")), ModeOf(dir.File("cp")) | 0200);
+  }
+  // Onto an existing file: a private one stays private (as with cp); an open
+  // one becomes no more open than the private source (cp would keep it
+  // open).
+  struct Case {
+    mode_t source, existing, expected;
+  };
+  for (const Case c : {Case{0644, 0600, 0600}, Case{0600, 0644, 0600}, Case{0640, 0604, 0600}}) {
+    const std::string src = dir.Put("s", "new");
+    const std::string dst = dir.Put("d", "old");
+    chmod(src.c_str(), c.source);
+    chmod(dst.c_str(), c.existing);
+    ASSERT_EQ(RunKyn({"copy", src, dst}).status, 0);
+    EXPECT_EQ(ModeOf(dst), c.expected) << std::oct << c.source << " onto " << c.existing;
+    EXPECT_EQ(dir.Read("d"), "new");
+  }
+  // Trees: files as cp -r gives them, folders too with the owner's access.
+  dir.Put("t/open/a", "a");
+  dir.Put("t/private/b", "b");
+  chmod(dir.File("t/private/b").c_str(), 0600);
+  chmod(dir.File("t/private").c_str(), 0700);
+  chmod(dir.File("t/open").c_str(), 0755);
+  ASSERT_EQ(RunKyn({"copy", "--tree", dir.File("t"), dir.File("kt")}).status, 0);
+  ASSERT_EQ(RunProgram({"cp", "-r", dir.File("t"), dir.File("ct")}), 0);
+  for (const char* leaf : {"", "/open", "/open/a", "/private", "/private/b"})
+    EXPECT_EQ(ModeOf(dir.File("kt") + leaf), ModeOf(dir.File("ct") + leaf)) << leaf;
+  umask(oldMask);
+}
+
+TEST(KynFiles, TreesDeeperThanThePathLimitAreWhole) {
+  TempDir dir;
+  kyntest::DeepTree tree(dir.File("deep"), 25, 200);
+  struct RemoveCopy {
+    std::string path;
+    ~RemoveCopy() { kyntest::RemoveTree(path); }
+  } removeCopy{dir.File("copy")};
+  // "level 0" to "level 9" and "level 10" to "level 24".
+  auto r = RunKyn({"copy", "--tree", dir.File("deep"), dir.File("copy")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "25 files, 190 bytes copied\n");
+  EXPECT_EQ(tree.Read(dir.File("copy"), 24, "f24.txt"), "level 24");
+  r = RunKyn({"count", "-r", dir.File("copy/*.txt")});
+  EXPECT_EQ(r.out, "25\n");
+  const std::string deepest = dir.File("deep/") + tree.Below(24) + "f24.txt";
+  r = RunKyn({"ls", "-r", dir.File("deep/*.txt")});
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 25);
+  EXPECT_EQ(r.out.substr(r.out.size() - deepest.size() - 1), deepest + "\n");
+  EXPECT_EQ(RunKyn({"find", dir.File("deep/F24.TXT")}).out, deepest + "\n");
+}
+
+TEST(KynFiles, TreeCopyNamesAFolderItCannotRead) {
+  TempDir dir;
+  chmod(dir.Path().c_str(), 0777);  // so that a process without root may write the copy
+  dir.Put("src/a.txt", "A");
+  dir.Put("src/locked/x.txt", "X");
+  dir.Put("src/z.txt", "Z");
+  chmod(dir.File("src/locked").c_str(), 0);
+  // Root reads every folder: kyn runs without it.
+  const int code = kyntest::RunWithoutRoot([&] {
+    const auto r = RunKyn({"copy", "--tree", dir.File("src"), dir.File("dst")});
+    const std::string expected = "kyn: copy: Cannot read folder \"" + dir.File("src/locked/") +
+                                 "\": Permission denied\nkyn: copy: 1 entry could not be copied; 2 files copied\n";
+    if (r.status == 2 && r.err == expected) return 0;
+    std::fprintf(stderr, "status %d, standard error:\n%s", r.status, r.err.c_str());
+    return 1;
+  });
+  chmod(dir.File("src/locked").c_str(), 0755);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(dir.Read("dst/a.txt"), "A");
+  EXPECT_EQ(dir.Read("dst/z.txt"), "Z");
+}
+
+TEST(KynFiles, LinksThatLeadNowhere) {
+  TempDir dir;
+  const std::string link = dir.File("dangling");
+  ASSERT_EQ(symlink(dir.File("missing").c_str(), link.c_str()), 0);
+  auto r = RunKyn({"du", link});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("no such file"), std::string::npos) << r.err;
+  // cp: "not writing through dangling symlink".
+  r = RunKyn({"copy", dir.Put("s", "data"), link});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("symbolic link to a file that does not exist"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(dir.File("missing")));
 }
 
 TEST(KynFiles, ListCountFindAndSize) {
