@@ -268,20 +268,20 @@ class TreeCopier {
 
  private:
   void CopyEntry(CopyFrame& f, const TFolderEntry& e) {
-    TSearchRec rec;
-    if (!f.src.Describe(e, rec, false)) {
+    uint32_t attr = 0;
+    if (!f.src.Attributes(e, attr, false)) {
       const String name = f.srcName + e.Name;
       return TreeFailure(name, u"\"" + name + u"\" vanished during the copy");
     }
-    if (rec.Attr & faSymLink) {
+    if (attr & faSymLink) {
       if (!f.dst.CopyLink(f.src, e.Bytes, f.DestLeaf(e))) {
         const int err = errno;
         const String name = f.dstName + e.Name;
         TreeFailure(name, ErrnoMessage("Cannot copy the link", name, err));
       }
-    } else if (rec.Attr & faDirectory) {
+    } else if (attr & faDirectory) {
       CopyFolder(f, e);
-    } else if (rec.Attr & faArchive) {
+    } else if (attr & faArchive) {
       CopyFile(f, e);
     }  // devices, pipes and sockets are skipped
   }
@@ -402,9 +402,9 @@ class Scanner {
     if (!f.folder.IsOpen()) return;
     std::vector<TFolderEntry> all;
     const bool listed = (wild_ || subDirs_) && f.folder.ReadNames(all);
-    TSearchRec rec;
+    uint32_t attr = 0;
     const auto take = [&](const TFolderEntry& e) {
-      if (!f.folder.Describe(e, rec, false) || (rec.Attr & faDirectory)) return;
+      if (!f.folder.Attributes(e, attr, false) || (attr & faDirectory)) return;
       if (list_) list_->Add(f.name + e.Name);
       ++count_;
     };
@@ -419,7 +419,7 @@ class Scanner {
     }
     if (!subDirs_) return;
     for (TFolderEntry& e : all)
-      if (e.Name[0] != u'.' && f.folder.Describe(e, rec, false) && IsRealDirectory(rec.Attr))
+      if (e.Name[0] != u'.' && f.folder.Attributes(e, attr, false) && IsRealDirectory(attr))
         f.subDirs.push_back(std::move(e));
     stack_.Push(std::move(f));
   }
@@ -466,9 +466,10 @@ String DetectIn(DetectFrame& f, const String& Pattern) {
     const TFolderEntry* e = listed ? TFolder::FindName(all, Pattern) : f.folder.FindName(Pattern, one) ? &one : nullptr;
     if (e && f.folder.Describe(*e, rec) && PlainFile(rec.Attr)) return rec.Name;
   }
+  uint32_t attr = 0;
   for (TFolderEntry& e : all)
-    if (f.folder.Describe(e, rec, false) && IsRealDirectory(rec.Attr) && f.folder.Describe(e, rec) &&
-        PlainDirectory(rec.Attr))
+    if (f.folder.Attributes(e, attr, false) && IsRealDirectory(attr) && f.folder.Attributes(e, attr) &&
+        PlainDirectory(attr))
       f.subDirs.push_back(std::move(e));
   return {};
 }
@@ -496,9 +497,9 @@ String DeleteTree(const String& Dir) {
     DeleteFrame& f = stack.Top();
     if (!f.Done()) {
       const TFolderEntry& e = f.entries[f.next++];
-      TSearchRec rec;
-      if (!f.folder.Describe(e, rec, false)) continue;  // gone already
-      if (!IsRealDirectory(rec.Attr)) {
+      uint32_t attr = 0;
+      if (!f.folder.Attributes(e, attr, false)) continue;  // gone already
+      if (!IsRealDirectory(attr)) {
         if (!f.folder.Erase(e.Bytes) && errno != ENOENT) return FolderName(stack, shown, sep) + e.Name;
         continue;
       }

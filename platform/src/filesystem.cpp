@@ -337,16 +337,32 @@ bool TFolder::FindName(StringView Name, TFolderEntry& Entry) const {
   return true;
 }
 
-bool TFolder::Describe(const TFolderEntry& Entry, TSearchRec& Rec, bool Details) const {
+// The attributes of an entry from the kind its listing reported, where that
+// tells enough; false when it does not (a link, or a kind not reported).
+bool KindAttributes(const TFolderEntry& Entry, uint32_t& Attr) {
   const unsigned char k = Entry.Kind;
-  if (!Details && (k == DT_DIR || k == DT_REG || k == DT_FIFO || k == DT_SOCK || k == DT_CHR || k == DT_BLK)) {
-    Rec.Attr = k == DT_DIR ? faDirectory : k == DT_REG ? faArchive : faSysFile;
-    if (!Entry.Name.empty() && Entry.Name[0] == u'.') Rec.Attr |= faHidden;
+  if (k != DT_DIR && k != DT_REG && k != DT_FIFO && k != DT_SOCK && k != DT_CHR && k != DT_BLK) return false;
+  Attr = k == DT_DIR ? faDirectory : k == DT_REG ? faArchive : faSysFile;
+  if (!Entry.Name.empty() && Entry.Name[0] == u'.') Attr |= faHidden;
+  return true;
+}
+
+bool TFolder::Describe(const TFolderEntry& Entry, TSearchRec& Rec, bool Details) const {
+  if (!Details && KindAttributes(Entry, Rec.Attr)) {
     Rec.Name = Entry.Name;
     Rec.Size = 0;
     return true;
   }
   return MakeRec(FHandle, Entry.Bytes, Entry.Name, Rec);
+}
+
+bool TFolder::Attributes(const TFolderEntry& Entry, uint32_t& Attr, bool Details) const {
+  if (!Details && KindAttributes(Entry, Attr)) return true;
+  TSearchRec rec;
+  if (!MakeRec(FHandle, Entry.Bytes, String(), rec)) return false;
+  Attr = rec.Attr;
+  if (!Entry.Name.empty() && Entry.Name[0] == u'.') Attr |= faHidden;
+  return true;
 }
 
 bool TFolder::Describe(std::string_view Leaf, TSearchRec& Rec) const {

@@ -114,6 +114,8 @@ class TFolder {
   bool Describe(const TFolderEntry& Entry, TSearchRec& Rec, bool Details = true) const;
   // The same for a stored name alone.
   bool Describe(std::string_view Leaf, TSearchRec& Rec) const;
+  // The attributes alone, as Describe gives them.
+  bool Attributes(const TFolderEntry& Entry, uint32_t& Attr, bool Details = true) const;
 
   // Creates the subfolder Leaf with the permission bits Mode (less the
   // umask). True when a folder, not a link to one, is there after; Created
