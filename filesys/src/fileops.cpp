@@ -260,9 +260,9 @@ class TreeCopier {
       if (gAbort.load()) return;
       CopyEntry(*f, f->entries[f->next++]);  // may push: f is not used after it
     }
-    if (!stack_.Empty()) {
+    if (!stack_.Empty()) {  // the walk could not go back up into this folder
       const String& moved = stack_.Top().srcName;
-      TreeFailure(moved, u"\"" + moved + u"\" was moved during the copy");
+      TreeFailure(moved, u"\"" + moved + u"\" or its copy was moved during the copy, which stopped there");
     }
   }
 

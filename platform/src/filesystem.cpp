@@ -105,8 +105,8 @@ void RenameAt(int fromDir, const char* from, int toDir, const char* to, const St
   if (::renameat(fromDir, from, toDir, to) != 0) throw EInOutError(what + ErrnoText());
 }
 
-// A name that only the folder itself or its parent answers to, or that the
-// system would cut short: never an entry of a folder.
+// True for a name an entry of a folder can have: not empty, not "." or
+// "..", without a "/" or a code 0.
 bool IsEntryName(std::string_view Leaf) {
   return !Leaf.empty() && Leaf != "." && Leaf != ".." && Leaf.find('/') == std::string_view::npos &&
          Leaf.find('\0') == std::string_view::npos;
