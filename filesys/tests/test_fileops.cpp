@@ -700,6 +700,7 @@ TEST_F(FileOps, TreeCopiesKeepPrivateFilesAndFoldersPrivate) {
   Put("src/private/b", "b");
   Put("src/private/inner/c", "c");
   Put("src/sealed/d", "d");
+  chmod(P("src/open/a").c_str(), 0444);
   chmod(P("src/private/b").c_str(), 0600);
   chmod(P("src/private/inner").c_str(), 0750);
   chmod(P("src/private").c_str(), 0700);
@@ -712,13 +713,14 @@ TEST_F(FileOps, TreeCopiesKeepPrivateFilesAndFoldersPrivate) {
     EXPECT_EQ(TreeCopyFilesDone(), 4);
     EXPECT_EQ(Mode("dst"), 0710u);
     EXPECT_EQ(Mode("dst/open"), 0755u);
-    EXPECT_EQ(Mode("dst/open/a"), attrs ? 0644u : 0644u);
+    EXPECT_EQ(Mode("dst/open/a"), attrs ? 0644u : 0444u);
     EXPECT_EQ(Mode("dst/private"), 0700u);
     EXPECT_EQ(Mode("dst/private/b"), 0600u);
     EXPECT_EQ(Mode("dst/private/inner"), 0750u);
     // A read-only source folder gives its owner a copy to fill and delete.
     EXPECT_EQ(Mode("dst/sealed"), 0700u);
     EXPECT_EQ(Slurp("dst/sealed/d"), "d");
+    chmod(P("dst/open/a").c_str(), 0644);  // a read-only file stops DelDirTree
     EXPECT_EQ(DelDirTree(N("dst")), u"");
   }
   chmod(P("src/sealed").c_str(), 0700);
@@ -805,6 +807,7 @@ TEST_F(FileOps, LongChainsTakeLinearTimeAndFewHandles) {
 }
 
 TEST_F(FileOps, TreeCopyCountsFoldersItCannotRead) {
+  ScopedUmask mask(022);  // the rest of the tree readable without root
   Put("src/a.txt", "A");
   Put("src/locked/x.txt", "X");
   Put("src/z.txt", "Z");

@@ -299,10 +299,12 @@ TEST(KynFiles, TreesDeeperThanThePathLimitAreWhole) {
 TEST(KynFiles, TreeCopyNamesAFolderItCannotRead) {
   TempDir dir;
   chmod(dir.Path().c_str(), 0777);  // so that a process without root may write the copy
+  const mode_t oldMask = umask(022);  // and read the rest of the tree
   dir.Put("src/a.txt", "A");
   dir.Put("src/locked/x.txt", "X");
   dir.Put("src/z.txt", "Z");
   chmod(dir.File("src/locked").c_str(), 0);
+  umask(oldMask);
   // Root reads every folder: kyn runs without it.
   const int code = kyntest::RunWithoutRoot([&] {
     const auto r = RunKyn({"copy", "--tree", dir.File("src"), dir.File("dst")});
