@@ -9,10 +9,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 #include "kyn/platform/exceptions.h"
+#include "kyn/platform/filesystem.h"
 #include "kyn/platform/path.h"
 
 namespace kyn {
@@ -67,23 +67,6 @@ std::string UniqueTag() {
   std::string tag;
   for (int i = 0; i < 8; ++i, v /= 36) tag += digits[v % 36];
   return tag;
-}
-
-// The process's umask, read without changing it where the system tells it.
-mode_t CurrentUmask() {
-  const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
-  if (fd >= 0) {
-    char buf[4096];
-    const ssize_t n = ::read(fd, buf, sizeof buf - 1);
-    ::close(fd);
-    if (n > 0) {
-      buf[n] = '\0';
-      if (const char* line = std::strstr(buf, "\nUmask:")) return static_cast<mode_t>(std::strtoul(line + 7, nullptr, 8));
-    }
-  }
-  const mode_t mask = ::umask(022);
-  ::umask(mask);
-  return mask;
 }
 
 [[noreturn]] void CannotCreate(const std::string& name, const std::string& reason) {
@@ -273,7 +256,7 @@ void TReplaceFile::Open(int DirHandle, const std::string& Leaf, bool FollowLastL
     if (::faccessat(DirHandle, Leaf.c_str(), W_OK, AT_EACCESS) != 0) CannotCreate(FName, errno);
     FMode = st.st_mode & 07777;
   } else {
-    FMode = 0666 & ~CurrentUmask();
+    FMode = 0666 & ~ProcessUmask();
   }
   CreateTemporary(DirHandle, Leaf);
   if (exists && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) &&
