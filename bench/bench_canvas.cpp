@@ -4,8 +4,8 @@
 #include <cairo.h>
 
 #include "kyn/chart/marks.h"
-#include "kyn/platform/graphics/bitmap.h"
-#include "kyn/platform/graphics/cairocanvas.h"
+#include "kyn/graphics/bitmap.h"
+#include "kyn/graphics/cairocanvas.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "kyn/kynbase/errors.h"
-#include "kyn/platform/graphics/fonts.h"
-#include "kyn/platform/graphics/printer.h"
+#include "kyn/graphics/fonts.h"
+#include "kyn/graphics/printer.h"
 
 namespace kyn {
 namespace {

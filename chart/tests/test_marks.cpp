@@ -7,8 +7,8 @@
 
 #include "kyn/chart/marks.h"
 #include "kyn/kynbase/errors.h"
-#include "kyn/platform/graphics/printer.h"
-#include "kyn/platform/graphics/recordingcanvas.h"
+#include "kyn/graphics/printer.h"
+#include "kyn/graphics/recordingcanvas.h"
 
 namespace kyn {
 namespace {

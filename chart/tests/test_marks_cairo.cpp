@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "kyn/chart/marks.h"
-#include "kyn/platform/graphics/cairocanvas.h"
+#include "kyn/graphics/cairocanvas.h"
 
 namespace kyn {
 namespace {

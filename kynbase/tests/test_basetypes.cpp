@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "kyn/kynbase.h"
-#include "kyn/platform/image.h"
 #include "kyn/platform/startup.h"
 
 namespace {
@@ -52,8 +51,7 @@ TEST(ErrorFamily, ModuleErrorsAreCaughtAsLibraryErrors) {
   EXPECT_TRUE(caught);
 }
 
-// Platform failures (I/O, images) stay outside the library's error family.
-static_assert(!std::is_base_of_v<kyn::EKYNError, kyn::EImageError>);
+// Platform failures (I/O) stay outside the library's error family.
 static_assert(!std::is_base_of_v<kyn::EKYNError, kyn::EStreamError>);
 static_assert(!std::is_base_of_v<kyn::EKYNError, kyn::EInOutError>);
 

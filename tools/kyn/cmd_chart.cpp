@@ -21,7 +21,7 @@
 #include "gallery.h"
 #include "kyn/chart.h"
 #include "kyn/kynbase/xmlnames.h"
-#include "kyn/platform/graphics/printer.h"
+#include "kyn/graphics/printer.h"
 
 namespace {
 

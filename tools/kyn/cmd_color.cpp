@@ -13,7 +13,7 @@
 
 #include "cli.h"
 #include "kyn/kyncolors.h"
-#include "kyn/platform/image.h"
+#include "kyn/graphics/image.h"
 
 namespace {
 

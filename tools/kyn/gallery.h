@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "kyn/platform/graphics/bitmap.h"
+#include "kyn/graphics/bitmap.h"
 
 namespace kyn::cli::gallery {
 

@@ -1,13 +1,12 @@
-// The platform layer: text types, locale case rules, base classes, variant,
-// random generator, byte streams, text files, string list, path resolution,
-// replacing whole files, module start-up, images with PNG output, processor
-// count and thread priority.
+// The platform layer: text types, the shared vocabulary types, locale case
+// rules, base classes, variant, random generator, byte streams, text files,
+// string list, path resolution, replacing whole files, file attributes and
+// searches, module start-up, processor count and thread priority.
 #pragma once
 
 #include "kyn/platform/classes.h"
 #include "kyn/platform/dialogs.h"
 #include "kyn/platform/exceptions.h"
-#include "kyn/platform/image.h"
 #include "kyn/platform/locale.h"
 #include "kyn/platform/numconv.h"
 #include "kyn/platform/path.h"

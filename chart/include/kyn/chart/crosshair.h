@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "kyn/kynbase/types.h"
-#include "kyn/platform/graphics/canvas.h"
+#include "kyn/graphics/canvas.h"
 
 namespace kyn {
 

@@ -16,8 +16,8 @@
 #include <memory>
 
 #include "kyn/kynbase/types.h"
-#include "kyn/platform/graphics/bitmap.h"
-#include "kyn/platform/graphics/canvas.h"
+#include "kyn/graphics/bitmap.h"
+#include "kyn/graphics/canvas.h"
 
 namespace kyn {
 

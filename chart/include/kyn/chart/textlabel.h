@@ -80,7 +80,7 @@
 #include <memory>
 
 #include "kyn/kynbase/types.h"
-#include "kyn/platform/graphics/canvas.h"
+#include "kyn/graphics/canvas.h"
 #include "kyn/platform/textfile.h"
 
 namespace kyn {

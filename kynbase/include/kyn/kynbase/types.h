@@ -9,27 +9,17 @@
 
 #include "kyn/platform/classes.h"
 #include "kyn/platform/string.h"
+#include "kyn/platform/types.h"
 #include "kyn/platform/variant.h"
 
 namespace kyn {
 
-// Colour value 0x00BBGGRR (red in the low byte); top byte 0xFF marks a
-// system colour.
-using TColor = uint32_t;
-
 // ---------------------------------------------------------- platform vocabulary
-struct TPoint {
-  int32_t X = 0;
-  int32_t Y = 0;
-  friend bool operator==(const TPoint&, const TPoint&) = default;
-};
+// TColor, TPoint, TFontStyle with its set TFontStyles and FontStyleBit, and
+// TStrArray come from the platform (kyn/platform/types.h), whose drawing layer
+// uses them too.
 
 enum TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
-
-enum TFontStyle : uint8_t { fsBold, fsItalic, fsUnderline, fsStrikeOut };
-// A set of font styles: bit i stands for the style of ordinal i.
-using TFontStyles = uint8_t;
-constexpr TFontStyles FontStyleBit(TFontStyle s) { return static_cast<TFontStyles>(1u << s); }
 
 // ---------------------------------------------------------------- arrays
 using TDoubleArray = std::vector<double>;
@@ -40,7 +30,6 @@ using TIntArray = std::vector<int32_t>;
 using TInt2DArray = std::vector<TIntArray>;
 using TBoolArray = std::vector<uint8_t>;  // one byte per truth value
 using TBool2DArray = std::vector<TBoolArray>;
-using TStrArray = std::vector<String>;
 using TVariantArray = std::vector<Variant>;
 using TBytes = std::vector<uint8_t>;
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "kyn/platform/graphics/printer.h"
+#include "kyn/graphics/printer.h"
 #include "kyn/platform/streams.h"
 
 namespace kyn {

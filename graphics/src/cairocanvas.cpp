@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "kyn/platform/graphics/cairocanvas.h"
+#include "kyn/graphics/cairocanvas.h"
 #include "linepixels.h"
 
 namespace kyn {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "kyn/platform/graphics.h"
+#include "kyn/graphics.h"
 #include "kyntest/tempdir.h"
 
 namespace kyn {

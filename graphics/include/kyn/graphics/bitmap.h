@@ -21,8 +21,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "kyn/platform/graphics/canvas.h"
-#include "kyn/platform/image.h"
+#include "kyn/graphics/canvas.h"
+#include "kyn/graphics/image.h"
 
 namespace kyn {
 

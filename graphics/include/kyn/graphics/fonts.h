@@ -1,8 +1,8 @@
 // The installed screen fonts, as the system's font configuration lists them.
 #pragma once
 
-#include "kyn/kynbase/types.h"
 #include "kyn/platform/string.h"
+#include "kyn/platform/types.h"
 
 namespace kyn {
 

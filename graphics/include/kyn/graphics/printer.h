@@ -15,7 +15,7 @@
 #include <string>
 
 #include "kyn/platform/exceptions.h"
-#include "kyn/platform/graphics/cairocanvas.h"
+#include "kyn/graphics/cairocanvas.h"
 
 namespace kyn {
 

@@ -5,8 +5,8 @@
 #include <set>
 
 #include "fonttext.h"
-#include "kyn/platform/graphics/canvas.h"
-#include "kyn/platform/graphics/fonts.h"
+#include "kyn/graphics/canvas.h"
+#include "kyn/graphics/fonts.h"
 
 namespace kyn {
 

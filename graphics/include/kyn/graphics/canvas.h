@@ -21,10 +21,10 @@
 #include <utility>
 #include <vector>
 
-#include "kyn/kynbase/types.h"
+#include "kyn/graphics/image.h"
 #include "kyn/platform/classes.h"
-#include "kyn/platform/image.h"
 #include "kyn/platform/string.h"
+#include "kyn/platform/types.h"
 
 namespace kyn {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kyn/platform/image.h"
+#include "kyn/graphics/image.h"
 #include "kyn/platform/path.h"
 #include "kyn/platform/replacefile.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "kyn/platform/graphics/canvas.h"
+#include "kyn/graphics/canvas.h"
 
 namespace kyn::graphics_detail {
 

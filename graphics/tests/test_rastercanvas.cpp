@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "kyn/platform/graphics/bitmap.h"
+#include "kyn/graphics/bitmap.h"
 #include "kyntest/tempdir.h"
 
 namespace kyn {

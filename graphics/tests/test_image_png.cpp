@@ -10,7 +10,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "kyn/platform/image.h"
+#include "kyn/graphics/image.h"
 #include "kyntest/failing_save.h"
 
 using namespace kyn;

@@ -9,7 +9,7 @@
 
 #include "fonttext.h"
 #include "linepixels.h"
-#include "kyn/platform/graphics/bitmap.h"
+#include "kyn/graphics/bitmap.h"
 #include "kyn/platform/path.h"
 
 namespace kyn {

@@ -1,4 +1,4 @@
-#include "kyn/platform/graphics/recordingcanvas.h"
+#include "kyn/graphics/recordingcanvas.h"
 
 #include <cstdio>
 #include <string>

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "kyn/platform/graphics/bitmap.h"
+#include "kyn/graphics/bitmap.h"
 
 namespace kyn {
 

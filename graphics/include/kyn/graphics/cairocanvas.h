@@ -9,7 +9,7 @@
 // other surfaces give 0xFFFFFFFF. Without a context every call does nothing.
 #pragma once
 
-#include "kyn/platform/graphics/canvas.h"
+#include "kyn/graphics/canvas.h"
 
 typedef struct _cairo cairo_t;
 
