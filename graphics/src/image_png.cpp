@@ -75,4 +75,32 @@ void TImage32::WriteToPNG(const String& FileName) const {
   ReplaceFileContents(FileName, std::string_view(reinterpret_cast<const char*>(png.data()), size));
 }
 
+TImage32 TImage32::ReadFromPNG(const String& FileName) {
+  const std::string path = ResolvePath(FileName);
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str()))
+    throw EImageError("Cannot read PNG file \"" + path + "\": " + image.message);
+  image.format = PNG_FORMAT_RGBA;
+  if (image.width < 1 || image.height < 1 || image.width > static_cast<png_uint_32>(MaxSide) ||
+      image.height > static_cast<png_uint_32>(MaxSide) ||
+      static_cast<int64_t>(image.width) * image.height > MaxPixels) {
+    png_image_free(&image);
+    throw EImageError("Invalid image size in PNG file \"" + path + "\"");
+  }
+  TImage32 img(static_cast<int32_t>(image.width), static_cast<int32_t>(image.height));
+  std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) {
+    const std::string msg = image.message;
+    png_image_free(&image);
+    throw EImageError("Cannot read PNG file \"" + path + "\": " + msg);
+  }
+  const uint8_t* p = bytes.data();
+  for (uint32_t& v : img.FPixels) {
+    v = uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16;
+    p += 4;
+  }
+  return img;
+}
+
 }  // namespace kyn

@@ -1,5 +1,3 @@
-#include <png.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -10,7 +8,6 @@
 #include "fonttext.h"
 #include "linepixels.h"
 #include "kyn/graphics/bitmap.h"
-#include "kyn/platform/path.h"
 
 namespace kyn {
 namespace {
@@ -245,31 +242,7 @@ void TBitmap::SetSize(int32_t Width, int32_t Height) {
 void TBitmap::SaveToFile(const String& FileName) const { FImage->WriteToPNG(FileName); }
 
 void TBitmap::LoadFromFile(const String& FileName) {
-  const std::string path = ResolvePath(FileName);
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str()))
-    throw EImageError("Cannot read PNG file \"" + path + "\": " + image.message);
-  image.format = PNG_FORMAT_RGBA;
-  if (image.width < 1 || image.height < 1 || image.width > static_cast<png_uint_32>(TImage32::MaxSide) ||
-      image.height > static_cast<png_uint_32>(TImage32::MaxSide) ||
-      static_cast<int64_t>(image.width) * image.height > TImage32::MaxPixels) {
-    png_image_free(&image);
-    throw EImageError("Invalid image size in PNG file \"" + path + "\"");
-  }
-  auto img = std::make_unique<TImage32>(static_cast<int32_t>(image.width), static_cast<int32_t>(image.height));
-  std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) {
-    const std::string msg = image.message;
-    png_image_free(&image);
-    throw EImageError("Cannot read PNG file \"" + path + "\": " + msg);
-  }
-  for (int32_t y = 0; y < img->Height(); ++y)
-    for (int32_t x = 0; x < img->Width(); ++x) {
-      const uint8_t* p = &bytes[(static_cast<size_t>(y) * static_cast<size_t>(img->Width()) + static_cast<size_t>(x)) * 4];
-      img->SetPixel(x, y, uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16);
-    }
-  FImage = std::move(img);
+  FImage = std::make_unique<TImage32>(TImage32::ReadFromPNG(FileName));
   FCanvas.SetImage(*FImage);
 }
 

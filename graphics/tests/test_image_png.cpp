@@ -1,5 +1,5 @@
-// TImage32 and its PNG writer, checked by decoding the written file with
-// libpng.
+// TImage32 and its PNG files: what it writes is checked by decoding it with
+// libpng directly, what it reads against what it wrote.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
@@ -12,6 +12,7 @@
 
 #include "kyn/graphics/image.h"
 #include "kyntest/failing_save.h"
+#include "kyntest/tempdir.h"
 
 using namespace kyn;
 namespace fs = std::filesystem;
@@ -103,6 +104,20 @@ TEST_F(ImagePng, AlphaRoundTrip) {
   ASSERT_EQ(d.rgba.size(), 8u);
   const std::vector<uint8_t> want = {0x30, 0x20, 0x10, 0x80, 0xFF, 0x00, 0x00, 0xFF};
   EXPECT_EQ(d.rgba, want);
+
+  // Read back, the transparency is dropped and the colours stay.
+  const TImage32 back = TImage32::ReadFromPNG(Utf8ToString(path));
+  ASSERT_EQ(back.Width(), 2);
+  ASSERT_EQ(back.Height(), 1);
+  EXPECT_FALSE(back.HasAlpha());
+  EXPECT_EQ(back.Pixels(), (std::vector<uint32_t>{0x00102030, 0x000000FF}));
+}
+
+TEST_F(ImagePng, ReadingRefusesWhatIsNoPng) {
+  const std::string text = (dir / "text.png").string();
+  kyntest::WriteFile(text, "not a picture");
+  for (const std::string& path : {text, (dir / "missing.png").string()})
+    EXPECT_THROW(TImage32::ReadFromPNG(Utf8ToString(path)), EImageError) << path;
 }
 
 TEST_F(ImagePng, ErrorsArePlatformErrors) {

@@ -1,4 +1,5 @@
-// A small in-memory image with 32-bit pixels and PNG output.
+// A small in-memory image with 32-bit pixels, written to and read from PNG
+// files.
 //
 // Pixels are TColor-style values 0xAABBGGRR: red in the low byte, then green,
 // blue, and in the top byte the opacity (0xFF opaque), which is used only when
@@ -47,6 +48,12 @@ class TImage32 {
   // created, EWriteError when it cannot be written (the old file then stays
   // as it was), EImageError when libpng cannot encode the image.
   void WriteToPNG(const String& FileName) const;
+
+  // Reads the PNG file FileName (named through ResolvePath): any PNG that
+  // libpng reads, as RGB without alpha (transparency is dropped, the top
+  // bytes are 0). EImageError when the file cannot be read or decoded or its
+  // size is one the constructor refuses.
+  static TImage32 ReadFromPNG(const String& FileName);
 
  private:
   int32_t FWidth;
