@@ -58,6 +58,22 @@ struct TEllipseBox {
 
 }  // namespace
 
+// ---------------------------------------------------------------- image
+
+TRasterCanvas::TRasterCanvas(int32_t Width, int32_t Height)
+    : FOwnImage(std::make_unique<TImage32>(Width, Height, kRGB)), FImage(FOwnImage.get()) {}
+
+void TRasterCanvas::SetImage(TImage32& Image) {
+  if (&Image != FOwnImage.get()) FOwnImage.reset();
+  FImage = &Image;
+}
+
+void TRasterCanvas::SetImage(std::unique_ptr<TImage32> Image) {
+  if (!Image) return;
+  FOwnImage = std::move(Image);
+  FImage = FOwnImage.get();
+}
+
 // ---------------------------------------------------------------- pixels
 
 void TRasterCanvas::Plot(int64_t X, int64_t Y, TColor C) {
@@ -226,24 +242,6 @@ void TRasterCanvas::Draw(int32_t X, int32_t Y, const TImage32& Image) {
     if (ty < 0 || ty >= FImage->Height()) continue;
     for (int32_t x = 0; x < Image.Width(); ++x) Plot(int64_t{X} + x, ty, Image.Pixel(x, y));
   }
-}
-
-// ---------------------------------------------------------------- bitmap
-
-TBitmap::TBitmap(int32_t Width, int32_t Height)
-    : FImage(std::make_unique<TImage32>(Width, Height, kRGB)), FCanvas(*FImage) {}
-
-void TBitmap::SetSize(int32_t Width, int32_t Height) {
-  auto img = std::make_unique<TImage32>(Width, Height, kRGB);
-  FImage = std::move(img);
-  FCanvas.SetImage(*FImage);
-}
-
-void TBitmap::SaveToFile(const String& FileName) const { FImage->WriteToPNG(FileName); }
-
-void TBitmap::LoadFromFile(const String& FileName) {
-  FImage = std::make_unique<TImage32>(TImage32::ReadFromPNG(FileName));
-  FCanvas.SetImage(*FImage);
 }
 
 }  // namespace kyn

@@ -23,9 +23,6 @@ std::string Args(std::initializer_list<int32_t> v) {
 
 }  // namespace
 
-TRecordingCanvas::TRecordingCanvas(int32_t Width, int32_t Height)
-    : TImageHolder(Width, Height), TRasterCanvas(*FOwnImage) {}
-
 std::string TRecordingCanvas::PenText() const { return " pen=" + Hex6(Pen().Color()); }
 
 std::string TRecordingCanvas::BrushText() const {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -256,6 +257,25 @@ TEST(RasterCanvasText, MeasuresAndDrawsInsideItsBox) {
   c.Brush().SetColor(0x00FF00);
   c.TextOut(0, 0, u"...");
   EXPECT_EQ(img.Pixel(0, 0), 0x00FF00u);
+}
+
+TEST(RasterCanvas, OwnImageOrAGivenOne) {
+  TRasterCanvas c(3, 2);
+  ASSERT_EQ(c.Image().Width(), 3);
+  ASSERT_EQ(c.Image().Height(), 2);
+  EXPECT_EQ(c.Image().Pixels(), std::vector<uint32_t>(6, kWhite));
+  c.SetImage(c.Image());  // its own image stays its own
+  c.SetPixels(1, 1, 0x123456);
+  EXPECT_EQ(c.Pixels(1, 1), 0x123456u);
+  TImage32 given(4, 4, 0);
+  c.SetImage(given);
+  c.SetPixels(3, 3, 0x0000FF);
+  EXPECT_EQ(given.Pixel(3, 3), 0x0000FFu);
+  c.SetImage(std::make_unique<TImage32>(5, 1, 7));
+  c.SetImage(std::unique_ptr<TImage32>());
+  EXPECT_EQ(c.Image().Width(), 5);
+  EXPECT_EQ(c.Pixels(4, 0), 7u);
+  EXPECT_THROW(TRasterCanvas(0, 1), EImageError);
 }
 
 TEST(Bitmap, SavesAndLoadsPngPixelForPixel) {

@@ -1,4 +1,5 @@
-// Raster drawing: a canvas on a 32-bit image, and the bitmap that owns one.
+// Raster drawing: a canvas on a 32-bit image, its own or one it is given, and
+// the bitmap, a persistent object around a canvas with its own image.
 //
 // TRasterCanvas sets whole pixels, without smoothing:
 //  - lines follow the classic integer (Bresenham) algorithm: the major axis
@@ -28,8 +29,13 @@ namespace kyn {
 
 class TRasterCanvas : public TCanvas {
  public:
-  // Draws on Image, which must outlive the canvas.
+  // Draws on Image, which must outlive the canvas (or its next SetImage).
   explicit TRasterCanvas(TImage32& Image) : FImage(&Image) {}
+  // Draws on an image of its own, Width x Height and white. Raises
+  // EImageError for a size TImage32 refuses.
+  TRasterCanvas(int32_t Width, int32_t Height);
+  TRasterCanvas(const TRasterCanvas&) = delete;
+  TRasterCanvas& operator=(const TRasterCanvas&) = delete;
   String ClassName() const override { return u"TRasterCanvas"; }
 
   void LineTo(int32_t X, int32_t Y) override;
@@ -44,7 +50,12 @@ class TRasterCanvas : public TCanvas {
   int32_t TextHeight(const String& Text) override;
 
   TImage32& Image() { return *FImage; }
-  void SetImage(TImage32& Image) { FImage = &Image; }
+  const TImage32& Image() const { return *FImage; }
+  // Draws on Image from now on: one that must outlive the canvas, or one the
+  // canvas takes over (a null one is ignored). An image the canvas owned until
+  // then is freed, unless it is the one given.
+  void SetImage(TImage32& Image);
+  void SetImage(std::unique_ptr<TImage32> Image);
 
  private:
   void Plot(int64_t X, int64_t Y, TColor C);
@@ -52,6 +63,7 @@ class TRasterCanvas : public TCanvas {
   void Line(int32_t X0, int32_t Y0, int32_t X1, int32_t Y1);
   void FillSpan(int64_t Y, int64_t XFrom, int64_t XTo, TColor C);
 
+  std::unique_ptr<TImage32> FOwnImage;  // null when the image is not the canvas's
   TImage32* FImage;
 };
 
@@ -59,19 +71,19 @@ class TRasterCanvas : public TCanvas {
 // bitmap is white.
 class TBitmap : public TPersistent {
  public:
-  TBitmap(int32_t Width = 1, int32_t Height = 1);
+  TBitmap(int32_t Width = 1, int32_t Height = 1) : FCanvas(Width, Height) {}
   TBitmap(const TBitmap&) = delete;
   TBitmap& operator=(const TBitmap&) = delete;
   String ClassName() const override { return u"TBitmap"; }
 
-  int32_t Width() const { return FImage->Width(); }
-  int32_t Height() const { return FImage->Height(); }
+  int32_t Width() const { return FCanvas.Image().Width(); }
+  int32_t Height() const { return FCanvas.Image().Height(); }
   // New size; the content is cleared to white. Raises EImageError for a size
   // TImage32 refuses.
   void SetSize(int32_t Width, int32_t Height);
   TRasterCanvas& Canvas() { return FCanvas; }
-  const TImage32& Image() const { return *FImage; }
-  TImage32& Image() { return *FImage; }
+  const TImage32& Image() const { return FCanvas.Image(); }
+  TImage32& Image() { return FCanvas.Image(); }
 
   // PNG files, named through ResolvePath. Loading accepts any PNG that libpng
   // reads and drops its transparency; errors raise EImageError.
@@ -79,8 +91,7 @@ class TBitmap : public TPersistent {
   void LoadFromFile(const String& FileName);
 
  private:
-  std::unique_ptr<TImage32> FImage;
-  TRasterCanvas FCanvas;
+  TRasterCanvas FCanvas;  // with the bitmap's image, its own
 };
 
 }  // namespace kyn

@@ -8,7 +8,6 @@
 // are not logged.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,18 +15,10 @@
 
 namespace kyn {
 
-namespace graphics_detail {
-// Holds the image of a canvas that owns it; a base so that it is built first.
-struct TImageHolder {
-  TImageHolder(int32_t Width, int32_t Height) : FOwnImage(std::make_unique<TImage32>(Width, Height, 0xFFFFFF)) {}
-  std::unique_ptr<TImage32> FOwnImage;
-};
-}  // namespace graphics_detail
-
-class TRecordingCanvas : private graphics_detail::TImageHolder, public TRasterCanvas {
+class TRecordingCanvas : public TRasterCanvas {
  public:
-  // Draws on an own white image of the given size.
-  TRecordingCanvas(int32_t Width, int32_t Height);
+  // Draws on an image of its own, Width x Height and white.
+  TRecordingCanvas(int32_t Width, int32_t Height) : TRasterCanvas(Width, Height) {}
   String ClassName() const override { return u"TRecordingCanvas"; }
 
   void MoveTo(int32_t X, int32_t Y) override;
