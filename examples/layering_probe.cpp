@@ -1,3 +1,3 @@
-// Compiled with the include path of the base module only: the header of a
-// later module must not be found.
-#include "kyn/dstruct.h"
+// Compiled with the include path of one module only: the header of a module
+// that is not below it (KYN_PROBE_HEADER) must not be found.
+#include KYN_PROBE_HEADER

@@ -3,8 +3,11 @@
 
 #include <kyn/kyn.h>
 
-// The umbrella header brings every module, the save dialog included.
+// The umbrella header brings every module, the save dialog, the drawing
+// platform and the platform's file services included (the public_headers test
+// checks that it reaches every installed header).
 static_assert(sizeof(kyn::TUnivSaveDialog) > 0);
+static_assert(sizeof(kyn::TPrinter) > 0 && sizeof(kyn::TCairoCanvas) > 0 && sizeof(kyn::TFileSearch) > 0);
 
 int main() {
   int32_t pos = 1;
