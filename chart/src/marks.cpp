@@ -71,8 +71,6 @@ struct TAt {
   }
 };
 
-bool IsPrinterCanvas(const TCanvas& C) { return &C == &Printer().Canvas(); }
-
 void DrawCharacterMark(TCanvas& C, uint8_t MarkType, int32_t x, int32_t y) {
   const char16_t ch = (MarkType >= 200 && MarkType <= 209) ? static_cast<char16_t>(MarkType - 152) : MarkType;
   const String text(1, ch);
@@ -252,7 +250,7 @@ void DrawShape(const TAt& at, uint8_t m, bool printer) {
 void DrawMarkOnCanvas(TCanvas& Canvas, uint8_t MarkType, int32_t x, int32_t y) {
   if (MarkType > 51) return DrawCharacterMark(Canvas, MarkType, x, y);
   const TColor savedBrush = Canvas.Brush().Color();
-  DrawShape(TAt{Canvas, x, y}, MarkType, IsPrinterCanvas(Canvas));
+  DrawShape(TAt{Canvas, x, y}, MarkType, Canvas.DeviceKind() == dkPrinter);
   Canvas.Brush().SetColor(savedBrush);
 }
 

@@ -35,10 +35,16 @@ std::vector<std::string> Picture(const TImage32& img, int cx, int cy, int r) {
   return rows;
 }
 
+// A recording canvas that is a printer's.
+struct PrinterCanvas : TRecordingCanvas {
+  using TRecordingCanvas::TRecordingCanvas;
+  TDeviceKind DeviceKind() const override { return dkPrinter; }
+};
+
 // A printer whose canvas records, installed as the current printer while it
 // lives.
 struct RecordingPrinter : TPrinter {
-  TRecordingCanvas rec{40, 40};
+  PrinterCanvas rec{40, 40};
   TPrinter* old;
   RecordingPrinter() { old = SetPrinter(this); }
   ~RecordingPrinter() override { SetPrinter(old); }
@@ -110,6 +116,15 @@ TEST(DrawMarkOnCanvas, PrinterFormsUseLines) {
   EXPECT_EQ(p.rec.Calls().size(), 50u);
   EXPECT_EQ(p.rec.Calls()[0], "MoveTo(7,7)");
   EXPECT_EQ(p.rec.Calls()[1], "LineTo(7,7)" + pen);
+}
+
+// The canvas tells whether it is a printer's, whichever printer that is.
+TEST(DrawMarkOnCanvas, PrinterFormsOnEveryPrinterCanvas) {
+  PrinterCanvas other(20, 20);
+  other.Pen().SetColor(kInk);
+  DrawMarkOnCanvas(other, 2, 10, 10);
+  EXPECT_EQ(other.Calls(), (Calls{"MoveTo(7,10)", "LineTo(13,10) pen=800000", "MoveTo(10,7)",
+                                  "LineTo(10,13) pen=800000"}));
 }
 
 TEST(DrawMarkOnCanvas, ShapesMakeTheListedCalls) {

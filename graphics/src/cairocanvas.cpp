@@ -29,6 +29,12 @@ void TCairoCanvas::SetContext(cairo_t* Context) {
   FCr = Context;
 }
 
+TDeviceKind TCairoCanvas::DeviceKind() const {
+  if (!FCr) return dkScreen;
+  const cairo_surface_type_t t = cairo_surface_get_type(cairo_get_target(FCr));
+  return t == CAIRO_SURFACE_TYPE_PDF || t == CAIRO_SURFACE_TYPE_PS ? dkPrinter : dkScreen;
+}
+
 void TCairoCanvas::SetColor(TColor C) const {
   cairo_set_source_rgb(FCr, (C & 0xFF) / 255.0, ((C >> 8) & 0xFF) / 255.0, ((C >> 16) & 0xFF) / 255.0);
 }

@@ -1,3 +1,6 @@
+#include <cairo-pdf.h>
+#include <cairo-ps.h>
+#include <cairo-svg.h>
 #include <cairo.h>
 #include <gtest/gtest.h>
 
@@ -94,6 +97,35 @@ TEST(Printer, WritesThePagesAsPdf) {
   // The font keeps its point size at the printer's resolution.
   EXPECT_EQ(p.Canvas().Font().Size(), 8);
   EXPECT_EQ(p.Canvas().Font().Height(), 33);
+}
+
+TEST(Canvas, DeviceKindTellsPrintersFromScreens) {
+  TPrinter current, second;
+  TPrinter* old = SetPrinter(&current);
+  EXPECT_EQ(current.Canvas().DeviceKind(), dkPrinter);
+  EXPECT_EQ(second.Canvas().DeviceKind(), dkPrinter);
+  SetPrinter(old);
+
+  // A Cairo canvas is a printer's on paged output, PDF and PostScript.
+  auto discard = [](void*, const unsigned char*, unsigned int) { return CAIRO_STATUS_SUCCESS; };
+  struct Case {
+    cairo_surface_t* surface;
+    TDeviceKind want;
+  };
+  for (const Case& k : {Case{cairo_pdf_surface_create_for_stream(discard, nullptr, 100, 100), dkPrinter},
+                        Case{cairo_ps_surface_create_for_stream(discard, nullptr, 100, 100), dkPrinter},
+                        Case{cairo_image_surface_create(CAIRO_FORMAT_RGB24, 10, 10), dkScreen},
+                        Case{cairo_svg_surface_create_for_stream(discard, nullptr, 100, 100), dkScreen}}) {
+    cairo_t* cr = cairo_create(k.surface);
+    TCairoCanvas c(cr);
+    EXPECT_EQ(c.DeviceKind(), k.want) << cairo_surface_get_type(k.surface);
+    c.SetContext(nullptr);
+    EXPECT_EQ(c.DeviceKind(), dkScreen);
+    cairo_destroy(cr);
+    cairo_surface_destroy(k.surface);
+  }
+  TBitmap b;
+  EXPECT_EQ(b.Canvas().DeviceKind(), dkScreen);
 }
 
 TEST(Printer, SetPrinterReplacesTheCurrentOne) {

@@ -3,9 +3,9 @@
 // Marks 0 to 51 are small shapes of at most 9 x 9 device pixels centred on a
 // point; every other byte value draws one character (200 to 209 the digits 0
 // to 9, the rest the character of that code) centred on the point in the
-// canvas font. On the printer's canvas (the canvas of Printer(), recognised by
-// identity) marks 1 to 6, 18 and 25 are drawn with lines instead of pixel
-// patterns.
+// canvas font. On a printer's canvas (one whose DeviceKind is dkPrinter: the
+// canvas of any TPrinter, or a Cairo canvas on a PDF or PostScript surface)
+// marks 1 to 6, 18 and 25 are drawn with lines instead of pixel patterns.
 //
 // Offsets from the given point (x + 4, right + 1, ...) are held to the 32-bit
 // range instead of wrapping around, so a mark or frame at the end of the range

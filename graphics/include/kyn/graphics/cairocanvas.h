@@ -27,6 +27,8 @@ class TCairoCanvas : public TCanvas {
 
   cairo_t* Context() const { return FCr; }
   void SetContext(cairo_t* Context);
+  // dkPrinter while the context draws on a PDF or PostScript surface.
+  TDeviceKind DeviceKind() const override;
 
   void LineTo(int32_t X, int32_t Y) override;
   void Rectangle(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) override;

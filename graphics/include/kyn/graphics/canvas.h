@@ -69,6 +69,11 @@ class TBrush {
   TBrushStyle FStyle = bsSolid;
 };
 
+// The kind of device a canvas draws on. Code that draws differently for paper
+// asks the canvas (DeviceKind): a printer's pixels are so small that a pattern
+// of single pixels can hardly be seen there.
+enum TDeviceKind : uint8_t { dkScreen, dkPrinter };
+
 // Screen resolution in pixels per inch.
 inline constexpr int32_t ScreenPixelsPerInch = 96;
 
@@ -123,6 +128,11 @@ class TCanvas : public TObject {
   const TBrush& Brush() const { return FBrush; }
   const TFont& Font() const { return FFont; }
   TPoint PenPos() const { return FPenPos; }
+
+  // What the canvas draws on: dkScreen unless the back-end knows better. A
+  // printer's canvas (TPrinter::Canvas) answers dkPrinter, and so does a Cairo
+  // canvas on a PDF or PostScript surface.
+  virtual TDeviceKind DeviceKind() const { return dkScreen; }
 
   virtual void MoveTo(int32_t X, int32_t Y) { FPenPos = {X, Y}; }
   virtual void LineTo(int32_t X, int32_t Y) = 0;

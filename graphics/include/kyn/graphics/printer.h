@@ -4,8 +4,11 @@
 // Canvas() (device pixels at Resolution() dots per inch on a page of
 // PageWidth() x PageHeight() pixels, A4 by default), NewPage for each further
 // page, and EndDoc, which writes the PDF file. Drawing on the canvas outside a
-// print job does nothing. The canvas object stays the same for the printer's
-// life, so code can recognise printer output by comparing canvases.
+// print job does nothing. The canvas answers dkPrinter to DeviceKind, in a job
+// and outside one, whichever printer it belongs to; a printer class that
+// returns a canvas of its own from Canvas() gives one that answers so too. The
+// canvas object stays the same for the printer's life, so code can also
+// recognise the current printer's output by comparing canvases.
 //
 // BeginDoc during a job, NewPage or EndDoc outside one raise EPrinterError;
 // a file that cannot be written raises the file layer's error at EndDoc.
@@ -52,7 +55,14 @@ class TPrinter {
   struct TJob;
   void Finish();
 
-  TCairoCanvas FCanvas;
+  // A Cairo canvas (on the job's PDF surface) that is a printer's also
+  // without a job.
+  class TPrinterCanvas : public TCairoCanvas {
+   public:
+    TDeviceKind DeviceKind() const override { return dkPrinter; }
+  };
+
+  TPrinterCanvas FCanvas;
   String FFileName;
   int32_t FResolution = 300;
   double FPaperW = 210.0;
