@@ -10,8 +10,6 @@
 namespace kyn {
 namespace {
 
-constexpr TColor kInvalidColor = 0xFFFFFFFF;
-
 // Cairo takes coordinates as doubles; far-away points are brought into a
 // range where its fixed-point arithmetic stays sound. Nothing that far can be
 // seen on any device.
@@ -45,20 +43,7 @@ bool TCairoCanvas::PreparePen() const {
   cairo_set_line_width(FCr, Pen().DrawWidth());
   cairo_set_line_cap(FCr, CAIRO_LINE_CAP_SQUARE);
   cairo_set_line_join(FCr, CAIRO_LINE_JOIN_MITER);
-  static const std::vector<double> dash = {9, 3}, dot = {2, 2}, dashDot = {9, 3, 2, 3},
-                                   dashDotDot = {9, 2, 2, 2, 2, 2};
-  const std::vector<double>* d = nullptr;
-  switch (Pen().Style()) {
-    case psDash: d = &dash; break;
-    case psDot: d = &dot; break;
-    case psDashDot: d = &dashDot; break;
-    case psDashDotDot: d = &dashDotDot; break;
-    default: break;
-  }
-  if (d)
-    cairo_set_dash(FCr, d->data(), static_cast<int>(d->size()), 0);
-  else
-    cairo_set_dash(FCr, nullptr, 0, 0);
+  cairo_set_dash(FCr, nullptr, 0, 0);
   SetColor(Pen().Color());
   return true;
 }
@@ -121,25 +106,25 @@ void TCairoCanvas::LineTo(int32_t X, int32_t Y) {
 
 void TCairoCanvas::Rectangle(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
   if (!FCr || !OrderBox(X1, Y1, X2, Y2)) return;
-  cairo_set_antialias(FCr, CAIRO_ANTIALIAS_NONE);
-  const double x1 = Coord(X1), y1 = Coord(Y1), x2 = Coord(X2), y2 = Coord(Y2);
   if (Brush().Style() == bsSolid) {
+    cairo_set_antialias(FCr, CAIRO_ANTIALIAS_NONE);
     SetColor(Brush().Color());
-    cairo_rectangle(FCr, x1, y1, x2 - x1, y2 - y1);
+    cairo_rectangle(FCr, Coord(X1), Coord(Y1), Coord(X2) - Coord(X1), Coord(Y2) - Coord(Y1));
     cairo_fill(FCr);
   }
   if (Pen().Style() == psClear) return;
-  const int32_t r = X2 - 1, b = Y2 - 1;
-  // The border as on the raster canvas: every side leaves out its end.
-  Line(X1, Y1, r, Y1);
-  Line(r, Y1, r, b);
-  Line(r, b, X1, b);
-  Line(X1, b, X1, Y1);
-  if (r == X1 || b == Y1) {
-    SetColor(Pen().Color());
-    cairo_rectangle(FCr, x1, y1, x2 - x1, y2 - y1);
-    cairo_fill(FCr);
-  }
+  graphics_detail::ForEachBorderPiece(
+      X1, Y1, X2, Y2, [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) { Line(x0, y0, x1, y1); },
+      [&](int32_t x, int32_t y) { PenDot(x, y); });
+}
+
+void TCairoCanvas::PenDot(int32_t X, int32_t Y) {
+  const int64_t w = Pen().DrawWidth();
+  const int64_t x0 = X - (w - 1) / 2, y0 = Y - (w - 1) / 2;
+  cairo_set_antialias(FCr, CAIRO_ANTIALIAS_NONE);
+  SetColor(Pen().Color());
+  cairo_rectangle(FCr, Coord(x0), Coord(y0), Coord(x0 + w) - Coord(x0), Coord(y0 + w) - Coord(y0));
+  cairo_fill(FCr);
 }
 
 void TCairoCanvas::Ellipse(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
@@ -161,10 +146,7 @@ void TCairoCanvas::Ellipse(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
     SetColor(Brush().Color());
     cairo_fill(FCr);
   }
-  if (PreparePen() && path(0.5)) {
-    cairo_set_dash(FCr, nullptr, 0, 0);
-    cairo_stroke(FCr);
-  }
+  if (PreparePen() && path(0.5)) cairo_stroke(FCr);
 }
 
 void TCairoCanvas::Polygon(const std::vector<TPoint>& Points) {

@@ -147,4 +147,17 @@ void ForEachWideLineSpan(int32_t X0, int32_t Y0, int32_t X1, int32_t Y1, TPenSty
   flush();
 }
 
+void ForEachBorderPiece(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2,
+                        const std::function<void(int32_t, int32_t, int32_t, int32_t)>& Line,
+                        const std::function<void(int32_t, int32_t)>& Dot) {
+  const int32_t r = X2 - 1, b = Y2 - 1;
+  if (r == X1 && b == Y1) return Dot(X1, Y1);
+  Line(X1, Y1, r, Y1);
+  Line(r, Y1, r, b);
+  Line(r, b, X1, b);
+  Line(X1, b, X1, Y1);
+  if (r == X1) Dot(X1, b);
+  if (b == Y1) Dot(r, Y1);
+}
+
 }  // namespace kyn::graphics_detail

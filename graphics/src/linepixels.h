@@ -27,4 +27,12 @@ void ForEachWideLineSpan(int32_t X0, int32_t Y0, int32_t X1, int32_t Y1, TPenSty
                          int64_t XHi, int64_t YLo, int64_t YHi,
                          const std::function<void(int64_t, int64_t, int64_t)>& Span);
 
+// The border of the box [X1, X2) x [Y1, Y2) (corners in order, not empty) as
+// every canvas outlines it with the pen: each border pixel once, as four lines
+// that each leave out their end, the next one's start, and, for a box one
+// pixel wide or high, the pen dots at the ends that these lines leave out.
+void ForEachBorderPiece(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2,
+                        const std::function<void(int32_t, int32_t, int32_t, int32_t)>& Line,
+                        const std::function<void(int32_t, int32_t)>& Dot);
+
 }  // namespace kyn::graphics_detail

@@ -13,7 +13,6 @@ namespace kyn {
 namespace {
 
 constexpr uint32_t kRGB = 0x00FFFFFF;
-constexpr TColor kInvalidColor = 0xFFFFFFFF;
 
 // The span of pixels in row y inside the ellipse inscribed in the box; empty
 // when Lo > Hi.
@@ -136,15 +135,9 @@ void TRasterCanvas::Rectangle(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
     for (int64_t y = std::max<int64_t>(Y1, 0); y < std::min<int64_t>(Y2, FImage->Height()); ++y)
       FillSpan(y, X1, static_cast<int64_t>(X2) - 1, Brush().Color());
   if (Pen().Style() == psClear) return;
-  const int32_t r = X2 - 1, b = Y2 - 1;
-  if (r == X1 && b == Y1) return PenDot(X1, Y1, Pen().Color());
-  // Every border pixel once: each side leaves out its end, the next side's start.
-  Line(X1, Y1, r, Y1);
-  Line(r, Y1, r, b);
-  Line(r, b, X1, b);
-  Line(X1, b, X1, Y1);
-  if (r == X1) PenDot(X1, b, Pen().Color());
-  if (b == Y1) PenDot(r, Y1, Pen().Color());
+  graphics_detail::ForEachBorderPiece(
+      X1, Y1, X2, Y2, [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) { Line(x0, y0, x1, y1); },
+      [&](int32_t x, int32_t y) { PenDot(x, y, Pen().Color()); });
 }
 
 void TRasterCanvas::Ellipse(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {

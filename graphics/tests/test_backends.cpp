@@ -56,6 +56,34 @@ TEST(CairoCanvas, DrawsPixelShapesLikeTheRasterCanvas) {
   EXPECT_GT(c.TextWidth(u"Hello"), 0);
 }
 
+// Boxes one pixel wide or high, where the border's four lines leave pixels
+// to pen dots, with wide and patterned pens.
+TEST(CairoCanvas, ThinBoxBordersLikeTheRasterCanvas) {
+  struct Case {
+    int32_t x1, y1, x2, y2, width;
+    TPenStyle style;
+  };
+  for (const Case& k : {Case{10, 10, 11, 11, 5, psSolid}, Case{10, 4, 11, 25, 3, psSolid},
+                        Case{3, 12, 27, 13, 4, psSolid}, Case{10, 2, 11, 28, 1, psDash},
+                        Case{2, 15, 28, 16, 1, psDashDot}, Case{14, 14, 15, 15, 1, psSolid}}) {
+    CairoImage ci;
+    TCairoCanvas c(ci.cr);
+    TImage32 img(30, 30, 0xFFFFFF);
+    TRasterCanvas r(img);
+    for (TCanvas* canvas : {static_cast<TCanvas*>(&c), static_cast<TCanvas*>(&r)}) {
+      canvas->Pen().SetColor(0x0000FF);
+      canvas->Pen().SetWidth(k.width);
+      canvas->Pen().SetStyle(k.style);
+      canvas->Brush().SetStyle(bsClear);
+      canvas->Rectangle(k.x1, k.y1, k.x2, k.y2);
+    }
+    int differing = 0;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 30; ++x) differing += c.Pixels(x, y) != r.Pixels(x, y);
+    EXPECT_EQ(differing, 0) << k.x1 << "," << k.y1 << "," << k.x2 << "," << k.y2 << " width " << k.width;
+  }
+}
+
 TEST(CairoCanvas, WithoutAContextDoesNothing) {
   TCairoCanvas c;
   c.MoveTo(0, 0);

@@ -1,12 +1,13 @@
 // A canvas that draws on any Cairo context: a widget, a PDF, SVG or PNG
 // surface. Coordinates are device pixels in the context's user space.
-// Anti-aliasing is switched off for shapes and lines, lines run through pixel
-// centres and a line stops half a pixel short of its end point, so shapes come
-// out as on the raster canvas within the limits of Cairo's own rasteriser.
-// Pen patterns are Cairo dashes of the raster canvas's lengths. Text uses
+// Anti-aliasing is switched off for shapes and lines. Lines and rectangle
+// borders fill the very pixels that the raster canvas sets, pen patterns and
+// wide pens included; fills, ellipses and polygons are Cairo paths through
+// pixel centres, which come out as on the raster canvas within the limits of
+// Cairo's own rasteriser; ellipse outlines are solid, as there. Text uses
 // Cairo's font selection by family name (smoothed, as text usually is).
 // Pixels can be read only from image surfaces (drawn without a transform);
-// other surfaces give 0xFFFFFFFF. Without a context every call does nothing.
+// other surfaces give kInvalidColor. Without a context every call does nothing.
 #pragma once
 
 #include "kyn/graphics/canvas.h"
@@ -43,7 +44,10 @@ class TCairoCanvas : public TCanvas {
 
  private:
   void Line(int32_t X0, int32_t Y0, int32_t X1, int32_t Y1);
+  // The pen's square around (X, Y), as the raster canvas sets it.
+  void PenDot(int32_t X, int32_t Y);
   void SetColor(TColor C) const;
+  // Sets up a solid stroke with the pen; false for psClear.
   bool PreparePen() const;
   void SelectFont() const;
 

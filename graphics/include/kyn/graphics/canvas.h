@@ -9,10 +9,10 @@
 //    clear, outline with the pen unless the pen style is psClear.
 //  - Polygon fills with the alternate (even-odd) rule, then draws the closed
 //    outline.
-//  - Pixels reads and SetPixels writes one pixel (Pixels gives 0xFFFFFFFF
-//    outside the device or where the device cannot be read); TextOut puts the top-left
-//    corner of the text at (x, y) in the font colour, over a box of the brush
-//    colour when the brush is solid.
+//  - Pixels reads and SetPixels writes one pixel (Pixels gives kInvalidColor
+//    outside the device or where the device cannot be read); TextOut puts the
+//    top-left corner of the text at (x, y) in the font colour, over a box of
+//    the brush colour when the brush is solid.
 // Coordinates anywhere in the 32-bit range are accepted; what falls outside
 // the device is clipped.
 #pragma once
@@ -68,6 +68,10 @@ class TBrush {
   TColor FColor = 0xFFFFFF;
   TBrushStyle FStyle = bsSolid;
 };
+
+// What Pixels gives where there is no pixel to read: no colour that a device
+// can hold.
+inline constexpr TColor kInvalidColor = 0xFFFFFFFF;
 
 // The kind of device a canvas draws on. Code that draws differently for paper
 // asks the canvas (DeviceKind): a printer's pixels are so small that a pattern
