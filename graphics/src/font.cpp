@@ -54,44 +54,6 @@ TStrArray ScreenFontNames() {
   return TStrArray(names.begin(), names.end());
 }
 
-bool FontFormatIsTrueType(const String& Name) {
-  if (!FcInit()) return false;
-  FcPattern* pat = FcPatternCreate();
-  if (!pat) return false;
-  const std::string family = StringToUtf8(Name);
-  FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-  FcDefaultSubstitute(pat);
-  FcResult res = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pat, &res);
-  FcPatternDestroy(pat);
-  bool tt = false;
-  if (match) {
-    FcChar8* fmt = nullptr;
-    if (FcPatternGetString(match, FC_FONTFORMAT, 0, &fmt) == FcResultMatch && fmt)
-      tt = std::string(reinterpret_cast<const char*>(fmt)) == "TrueType";
-    FcPatternDestroy(match);
-  }
-  return tt;
-}
+bool FontFormatIsTrueType(const String& Name) { return graphics_detail::MatchFont(Name, 0).Format == "TrueType"; }
 
 }  // namespace kyn
-
-// Fontconfig (and Cairo's font selection on top of it) keeps configuration
-// and cache data for the life of the process that no sanitizer can see
-// referenced; they are not leaks of this library. Programs built with the
-// leak checker get these suppressions from here, since every canvas links
-// this file through its font.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KYN_GRAPHICS_LSAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define KYN_GRAPHICS_LSAN 1
-#endif
-#ifdef KYN_GRAPHICS_LSAN
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-// Quietly: a program's standard error stays its own.
-extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
-#endif

@@ -35,9 +35,8 @@ class TFaceCache {
     const auto matchKey = std::make_pair(Font.Name(), Font.Style() & (FontStyleBit(fsBold) | FontStyleBit(fsItalic)));
     auto m = FMatches.find(matchKey);
     if (m == FMatches.end()) {
-      int idx = 0;
-      std::string f = MatchFontFile(Font, idx);
-      m = FMatches.emplace(matchKey, std::make_pair(std::move(f), idx)).first;
+      TFontMatch found = MatchFont(Font.Name(), Font.Style());
+      m = FMatches.emplace(matchKey, std::make_pair(std::move(found.File), found.Index)).first;
     }
     const std::string& file = m->second.first;
     const int index = m->second.second;
@@ -78,29 +77,29 @@ constexpr FT_Int32 kLoadFlags = FT_LOAD_TARGET_MONO;
 
 }  // namespace
 
-std::string MatchFontFile(const TFont& Font, int& FaceIndex) {
-  FaceIndex = 0;
-  if (!FcInit()) return {};
+TFontMatch MatchFont(const String& Name, TFontStyles Style) {
+  TFontMatch found;
+  if (!FcInit()) return found;
   FcPattern* pat = FcPatternCreate();
-  if (!pat) return {};
-  const std::string family = StringToUtf8(Font.Name());
+  if (!pat) return found;
+  const std::string family = StringToUtf8(Name);
   FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  FcPatternAddInteger(pat, FC_WEIGHT, (Font.Style() & FontStyleBit(fsBold)) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(pat, FC_SLANT, (Font.Style() & FontStyleBit(fsItalic)) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddInteger(pat, FC_WEIGHT, (Style & FontStyleBit(fsBold)) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pat, FC_SLANT, (Style & FontStyleBit(fsItalic)) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcConfigSubstitute(nullptr, pat, FcMatchPattern);
   FcDefaultSubstitute(pat);
   FcResult res = FcResultNoMatch;
   FcPattern* match = FcFontMatch(nullptr, pat, &res);
   FcPatternDestroy(pat);
-  std::string file;
-  if (match) {
-    FcChar8* f = nullptr;
-    if (FcPatternGetString(match, FC_FILE, 0, &f) == FcResultMatch && f) file = reinterpret_cast<char*>(f);
-    int idx = 0;
-    if (FcPatternGetInteger(match, FC_INDEX, 0, &idx) == FcResultMatch) FaceIndex = idx;
-    FcPatternDestroy(match);
-  }
-  return file;
+  if (!match) return found;
+  FcChar8* text = nullptr;
+  if (FcPatternGetString(match, FC_FILE, 0, &text) == FcResultMatch && text)
+    found.File = reinterpret_cast<const char*>(text);
+  if (FcPatternGetInteger(match, FC_INDEX, 0, &found.Index) != FcResultMatch) found.Index = 0;
+  if (FcPatternGetString(match, FC_FONTFORMAT, 0, &text) == FcResultMatch && text)
+    found.Format = reinterpret_cast<const char*>(text);
+  FcPatternDestroy(match);
+  return found;
 }
 
 TTextBox MeasureText(const TFont& Font, StringView Text) {

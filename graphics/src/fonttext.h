@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "kyn/graphics/canvas.h"
 
@@ -24,8 +25,14 @@ TTextBox MeasureText(const TFont& Font, StringView Text);
 void RenderText(const TFont& Font, int64_t X, int64_t Y, StringView Text,
                 const std::function<void(int64_t, int64_t)>& Plot);
 
-// The file and face index that fontconfig matches for the font's name and
-// style; empty when nothing matches.
-std::string MatchFontFile(const TFont& Font, int& FaceIndex);
+// What fontconfig matches for a family name and a style, of which bold and
+// italic count: the font file (empty when nothing matches), the index of the
+// face in it and the font format ("TrueType", "CFF", ...).
+struct TFontMatch {
+  std::string File;
+  int Index = 0;
+  std::string Format;
+};
+TFontMatch MatchFont(const String& Name, TFontStyles Style);
 
 }  // namespace kyn::graphics_detail
