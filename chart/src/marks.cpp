@@ -5,9 +5,9 @@
 #include <climits>
 #include <vector>
 
-#include "kyn/kynbase/errors.h"
 #include "kyn/graphics/fonts.h"
 #include "kyn/graphics/printer.h"
+#include "kyn/kynbase/errors.h"
 
 namespace kyn {
 namespace {

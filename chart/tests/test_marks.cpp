@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "kyn/chart/marks.h"
-#include "kyn/kynbase/errors.h"
 #include "kyn/graphics/printer.h"
 #include "kyn/graphics/recordingcanvas.h"
+#include "kyn/kynbase/errors.h"
 
 namespace kyn {
 namespace {

@@ -15,8 +15,8 @@
 namespace kyn::graphics_detail {
 namespace {
 
-// One FreeType library and the faces opened so far, by file and index. The
-// graphics platform is used from one thread at a time, like the canvases.
+// One FreeType library and the faces opened so far, by file and index. Not
+// locked: text is drawn from one thread at a time (said in bitmap.h).
 class TFaceCache {
  public:
   ~TFaceCache() {

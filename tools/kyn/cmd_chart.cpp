@@ -20,8 +20,9 @@
 #include "cli.h"
 #include "gallery.h"
 #include "kyn/chart.h"
-#include "kyn/kynbase/xmlnames.h"
 #include "kyn/graphics/printer.h"
+#include "kyn/kynbase/numscan.h"
+#include "kyn/kynbase/xmlnames.h"
 
 namespace {
 
@@ -215,11 +216,7 @@ void LabelWrite(const LabelOptions& o) {
   }
 }
 
-std::string Hex6(kyn::TColor c) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%06X", static_cast<unsigned>(c & 0xFFFFFF));
-  return buf;
-}
+std::string Hex6(kyn::TColor c) { return U8(kyn::IntToHexStr(c, 6)); }
 
 // The shortest decimal text that reads back as exactly v.
 std::string Exact(double v) {

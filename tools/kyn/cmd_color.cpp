@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "cli.h"
-#include "kyn/kyncolors.h"
 #include "kyn/graphics/image.h"
+#include "kyn/kyncolors.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include <cstdint>
 
-#include "kyn/kynbase/types.h"
 #include "kyn/graphics/canvas.h"
+#include "kyn/kynbase/types.h"
 
 namespace kyn {
 

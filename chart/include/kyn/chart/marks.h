@@ -15,9 +15,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "kyn/kynbase/types.h"
 #include "kyn/graphics/bitmap.h"
 #include "kyn/graphics/canvas.h"
+#include "kyn/kynbase/types.h"
 
 namespace kyn {
 

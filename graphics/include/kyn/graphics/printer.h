@@ -17,8 +17,8 @@
 #include <memory>
 #include <string>
 
-#include "kyn/platform/exceptions.h"
 #include "kyn/graphics/cairocanvas.h"
+#include "kyn/platform/exceptions.h"
 
 namespace kyn {
 
