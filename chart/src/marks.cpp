@@ -36,38 +36,21 @@ struct TAt {
   int32_t X, Y;
   int32_t Ax(int32_t a) const { return Offset(X, a); }
   int32_t Ay(int32_t b) const { return Offset(Y, b); }
-  void M(int32_t a, int32_t b) const { C.MoveTo(Ax(a), Ay(b)); }
-  void L(int32_t a, int32_t b) const { C.LineTo(Ax(a), Ay(b)); }
-  void Seg(int32_t a1, int32_t b1, int32_t a2, int32_t b2) const {
-    M(a1, b1);
-    L(a2, b2);
-  }
   void Dot() const { C.SetPixels(X, Y, C.Pen().Color()); }
-  void Rect(int32_t a1, int32_t b1, int32_t a2, int32_t b2) const { C.Rectangle(Ax(a1), Ay(b1), Ax(a2), Ay(b2)); }
-  void Ell(int32_t a1, int32_t b1, int32_t a2, int32_t b2) const { C.Ellipse(Ax(a1), Ay(b1), Ax(a2), Ay(b2)); }
-  void Poly(std::vector<TPoint> pts) const {
-    for (TPoint& p : pts) p = {Ax(p.X), Ay(p.Y)};
-    C.Polygon(pts);
-  }
   void Pattern(const TPattern& p) const {
     for (int r = 0; r < 7; ++r)
       for (int bit = 0; bit < 7; ++bit)
         if (p[static_cast<size_t>(r)] & (1u << bit)) C.SetPixels(Ax(3 - bit), Ay(r - 3), C.Pen().Color());
   }
-  void Plus(int32_t d) const {
-    Seg(-d, 0, d, 0);
-    Seg(0, -d, 0, d);
+  void Path(const std::vector<TPoint>& pts) const {
+    C.MoveTo(Ax(pts[0].X), Ay(pts[0].Y));
+    for (size_t i = 1; i < pts.size(); ++i) C.LineTo(Ax(pts[i].X), Ay(pts[i].Y));
   }
-  void Cross(int32_t d) const {
-    Seg(-d, -d, d, d);
-    Seg(-d, d, d, -d);
-  }
-  void Diamond() const {
-    M(-3, 0);
-    L(0, 3);
-    L(3, 0);
-    L(0, -3);
-    L(-3, 0);
+  void Rect(TPoint a, TPoint b) const { C.Rectangle(Ax(a.X), Ay(a.Y), Ax(b.X), Ay(b.Y)); }
+  void Ell(TPoint a, TPoint b) const { C.Ellipse(Ax(a.X), Ay(a.Y), Ax(b.X), Ay(b.Y)); }
+  void Poly(std::vector<TPoint> pts) const {
+    for (TPoint& p : pts) p = {Ax(p.X), Ay(p.Y)};
+    C.Polygon(pts);
   }
 };
 
@@ -81,168 +64,141 @@ void DrawCharacterMark(TCanvas& C, uint8_t MarkType, int32_t x, int32_t y) {
   C.TextOut(Offset(x, -(w / 2)), Offset(y, -(h / 2)), text);
 }
 
+// ---------------------------------------------------------------- the shapes
+
+// One drawing call of a shape, with points relative to the mark's centre.
+enum class TOp : uint8_t {
+  Dot,      // the centre pixel
+  Pattern,  // a 7 x 7 pixel pattern
+  Path,     // MoveTo the first point, LineTo each further one
+  Rect,     // Rectangle with the two corners
+  Ellipse,  // Ellipse in the box of the two corners
+  Polygon   // Polygon through the points
+};
+
+struct TStep {
+  TOp Op;
+  std::vector<TPoint> Pts;
+  TPattern Bits{};
+};
+
+TStep Dot() { return {TOp::Dot, {}}; }
+TStep Pat(const TPattern& p) { return {TOp::Pattern, {}, p}; }
+TStep Path(std::vector<TPoint> pts) { return {TOp::Path, std::move(pts)}; }
+TStep Seg(int32_t a1, int32_t b1, int32_t a2, int32_t b2) { return Path({{a1, b1}, {a2, b2}}); }
+TStep Rect(int32_t a1, int32_t b1, int32_t a2, int32_t b2) { return {TOp::Rect, {{a1, b1}, {a2, b2}}}; }
+TStep Ell(int32_t a1, int32_t b1, int32_t a2, int32_t b2) { return {TOp::Ellipse, {{a1, b1}, {a2, b2}}}; }
+TStep Poly(std::vector<TPoint> pts) { return {TOp::Polygon, std::move(pts)}; }
+
+// What a shape does with the brush: nothing, its colour set to the pen's
+// (filled figures), clear while the shape is drawn and solid afterwards
+// (outlined figures), or its style set to solid first.
+enum class TBrushUse : uint8_t { Keep, Filled, Clear, Solid };
+
+struct TShape {
+  TBrushUse Brush;
+  std::vector<TStep> Screen;
+  std::vector<TStep> Printer{};  // empty: the screen form
+};
+
+// The printer form of the checkerboard: one-point lines on its pixels.
+std::vector<TStep> CheckerLines() {
+  std::vector<TStep> s;
+  for (int32_t i = -3; i <= 3; ++i)
+    for (int32_t j = -3; j <= 3; ++j)
+      if ((i + j) % 2 == 0) s.push_back(Seg(i, j, i, j));
+  return s;
+}
+
+// Marks 0 to 51, one row each.
+const std::vector<TShape>& Shapes() {
+  static const std::vector<TShape> shapes = [] {
+    using B = TBrushUse;
+    const std::vector<TPoint> diamond = {{-3, 0}, {0, 3}, {3, 0}, {0, -3}, {-3, 0}};
+    return std::vector<TShape>{
+        /*  0 */ {B::Keep, {Dot()}},
+        /*  1 */ {B::Keep, {Pat(kPlus1)}, {Seg(-2, 0, 2, 0), Seg(0, -2, 0, 2)}},
+        /*  2 */ {B::Keep, {Pat(kPlus2)}, {Seg(-3, 0, 3, 0), Seg(0, -3, 0, 3)}},
+        /*  3 */ {B::Keep, {Pat(kPlus3)}, {Seg(-4, 0, 4, 0), Seg(0, -4, 0, 4)}},
+        /*  4 */ {B::Keep, {Pat(kCross1)}, {Seg(-2, -2, 2, 2), Seg(-2, 2, 2, -2)}},
+        /*  5 */ {B::Keep, {Pat(kCross2)}, {Seg(-3, -3, 3, 3), Seg(-3, 3, 3, -3)}},
+        /*  6 */ {B::Keep, {Pat(kCross3)}, {Seg(-4, -4, 4, 4), Seg(-4, 4, 4, -4)}},
+        /*  7 */ {B::Filled, {Rect(-1, -1, 2, 2)}},
+        /*  8 */ {B::Filled, {Rect(-2, -2, 3, 3)}},
+        /*  9 */ {B::Filled, {Rect(-3, -3, 4, 4)}},
+        /* 10 */ {B::Keep, {Path({{-1, -1}, {-1, 1}, {1, 1}, {1, -1}, {-1, -1}})}},
+        /* 11 */ {B::Keep, {Path({{-2, -2}, {-2, 2}, {2, 2}, {2, -2}, {-2, -2}})}},
+        /* 12 */ {B::Keep, {Path({{-3, -3}, {-3, 3}, {3, 3}, {3, -3}, {-3, -3}})}},
+        /* 13 */ {B::Keep, {Path(diamond), Dot()}},
+        /* 14 */ {B::Filled, {Poly({{-2, 0}, {0, 2}, {2, 0}, {0, -2}})}},
+        /* 15 */ {B::Filled, {Poly({{-3, 0}, {0, 3}, {3, 0}, {0, -3}})}},
+        /* 16 */ {B::Clear, {Ell(-2, -2, 3, 3)}},
+        /* 17 */ {B::Clear, {Ell(-3, -3, 4, 4)}},
+        /* 18 */ {B::Keep, {Pat(kChecker)}, CheckerLines()},
+        /* 19 */ {B::Keep, {Path(diamond)}},
+        /* 20 */ {B::Keep, {Seg(0, 0, -3, 3), Seg(0, 0, 3, 3)}},
+        /* 21 */ {B::Keep, {Seg(0, 0, -4, 4), Seg(0, 0, 4, 4)}},
+        /* 22 */ {B::Keep, {Seg(0, 0, -3, -3), Seg(0, 0, 3, -3)}},
+        /* 23 */ {B::Keep, {Seg(0, 0, -4, -4), Seg(0, 0, 4, -4)}},
+        /* 24 */ {B::Filled, {Ell(-3, -3, 4, 4)}},
+        /* 25 */ {B::Keep,
+                  {Seg(-3, -3, 4, 4), Seg(-3, -2, 3, 4), Seg(-2, -3, 4, 3), Seg(-3, 3, 4, -4), Seg(-3, 2, 3, -4),
+                   Seg(-2, 3, 4, -3)},
+                  {Seg(-3, -3, 3, 3), Seg(-3, -2, 2, 3), Seg(-2, -3, 3, 2), Seg(-3, 3, 3, -3), Seg(-3, 2, 2, -3),
+                   Seg(-2, 3, 3, -2)}},
+        /* 26 */ {B::Filled, {Ell(-2, -2, 3, 3)}},
+        /* 27 */ {B::Clear, {Ell(-2, -2, 2, 2)}},
+        /* 28 */ {B::Filled, {Ell(-2, -2, 2, 2)}},
+        /* 29 */ {B::Filled, {Poly({{-2, 0}, {0, 2}, {2, 0}})}},
+        /* 30 */ {B::Filled, {Poly({{-3, 0}, {0, 3}, {3, 0}})}},
+        /* 31 */ {B::Clear, {Poly({{-2, 0}, {0, 2}, {2, 0}})}},
+        /* 32 */ {B::Clear, {Poly({{-3, 0}, {0, 3}, {3, 0}})}},
+        /* 33 */ {B::Clear, {Poly({{-4, -3}, {0, 4}, {4, -3}})}},
+        /* 34 */ {B::Filled, {Poly({{-4, -3}, {0, 4}, {4, -3}})}},
+        /* 35 */ {B::Clear, {Poly({{-4, 3}, {0, -4}, {4, 3}})}},
+        /* 36 */ {B::Filled, {Poly({{-4, 3}, {0, -4}, {4, 3}})}},
+        /* 37 */ {B::Keep, {Seg(-3, 0, 4, 0), Seg(0, 0, 0, -8)}},
+        /* 38 */ {B::Keep, {Seg(-3, -2, 4, -2), Seg(-3, 2, 4, 2), Seg(0, -2, 0, 2)}},
+        /* 39 */ {B::Clear, {Ell(-3, -3, 4, 4), Seg(-3, 0, 4, 0), Seg(0, -3, 0, 4)}},
+        /* 40 */ {B::Clear, {Poly({{3, -2}, {-2, 0}, {3, 2}})}},
+        /* 41 */ {B::Filled, {Poly({{3, -2}, {-2, 0}, {3, 2}})}},
+        /* 42 */ {B::Clear, {Poly({{4, -3}, {-3, 0}, {4, 3}})}},
+        /* 43 */ {B::Filled, {Poly({{4, -3}, {-3, 0}, {4, 3}})}},
+        /* 44 */ {B::Clear, {Poly({{-3, -2}, {2, 0}, {-3, 2}})}},
+        /* 45 */ {B::Filled, {Poly({{-3, -2}, {2, 0}, {-3, 2}})}},
+        /* 46 */ {B::Clear, {Poly({{-4, -3}, {3, 0}, {-4, 3}})}},
+        /* 47 */ {B::Filled, {Poly({{-4, -3}, {3, 0}, {-4, 3}})}},
+        /* 48 */ {B::Clear, {Rect(-3, -3, 4, 4), Seg(-3, 0, 4, 0), Seg(0, -3, 0, 4)}},
+        /* 49 */ {B::Clear, {Rect(-2, -2, 3, 3), Seg(-4, 0, 5, 0), Seg(0, -4, 0, 5)}},
+        /* 50 */ {B::Solid, {Seg(-4, 0, 5, 0), Seg(0, -4, 0, 5), Seg(-3, -3, 4, 4), Seg(-3, 3, 4, -4)}},
+        /* 51 */ {B::Solid,
+                  {Seg(-4, 0, 5, 0), Seg(0, -4, 0, 5), Seg(-1, -3, 2, -3), Seg(-1, 3, 2, 3), Seg(-3, -1, -3, 2),
+                   Seg(3, -1, 3, 2)}},
+    };
+  }();
+  return shapes;
+}
+
 void DrawShape(const TAt& at, uint8_t m, bool printer) {
-  TCanvas& c = at.C;
-  const auto filled = [&] { c.Brush().SetColor(c.Pen().Color()); };
-  const auto outlined = [&](auto draw) {
-    c.Brush().SetStyle(bsClear);
-    draw();
-    c.Brush().SetStyle(bsSolid);
-  };
-  switch (m) {
-    case 0: at.Dot(); break;
-    case 1: case 2: case 3: {
-      const int32_t d = m + 1;
-      if (printer) at.Plus(d);
-      else at.Pattern(m == 1 ? kPlus1 : m == 2 ? kPlus2 : kPlus3);
-      break;
-    }
-    case 4: case 5: case 6: {
-      const int32_t d = m - 2;
-      if (printer) at.Cross(d);
-      else at.Pattern(m == 4 ? kCross1 : m == 5 ? kCross2 : kCross3);
-      break;
-    }
-    case 7: case 8: case 9: {
-      const int32_t d = m - 6;
-      filled();
-      at.Rect(-d, -d, d + 1, d + 1);
-      break;
-    }
-    case 10: case 11: case 12: {
-      const int32_t d = m - 9;
-      at.M(-d, -d);
-      at.L(-d, d);
-      at.L(d, d);
-      at.L(d, -d);
-      at.L(-d, -d);
-      break;
-    }
-    case 13: at.Diamond(); at.Dot(); break;
-    case 14: case 15: {
-      const int32_t d = m - 12;
-      filled();
-      at.Poly({{-d, 0}, {0, d}, {d, 0}, {0, -d}});
-      break;
-    }
-    case 16: outlined([&] { at.Ell(-2, -2, 3, 3); }); break;
-    case 17: outlined([&] { at.Ell(-3, -3, 4, 4); }); break;
-    case 18:
-      if (!printer) {
-        at.Pattern(kChecker);
-        break;
-      }
-      for (int32_t i = 1; i <= 7; ++i)
-        for (int32_t j = 1; j <= 7; ++j)
-          if (i % 2 == j % 2) at.Seg(i - 4, j - 4, i - 4, j - 4);
-      break;
-    case 19: at.Diamond(); break;
-    case 20: case 21: {
-      const int32_t d = m - 17;
-      at.Seg(0, 0, -d, d);
-      at.Seg(0, 0, d, d);
-      break;
-    }
-    case 22: case 23: {
-      const int32_t d = m - 19;
-      at.Seg(0, 0, -d, -d);
-      at.Seg(0, 0, d, -d);
-      break;
-    }
-    case 24: filled(); at.Ell(-3, -3, 4, 4); break;
-    case 25:
-      if (printer) {
-        at.Seg(-3, -3, 3, 3);
-        at.Seg(-3, -2, 2, 3);
-        at.Seg(-2, -3, 3, 2);
-        at.Seg(-3, 3, 3, -3);
-        at.Seg(-3, 2, 2, -3);
-        at.Seg(-2, 3, 3, -2);
-      } else {
-        at.Seg(-3, -3, 4, 4);
-        at.Seg(-3, -2, 3, 4);
-        at.Seg(-2, -3, 4, 3);
-        at.Seg(-3, 3, 4, -4);
-        at.Seg(-3, 2, 3, -4);
-        at.Seg(-2, 3, 4, -3);
-      }
-      break;
-    case 26: filled(); at.Ell(-2, -2, 3, 3); break;
-    case 27: outlined([&] { at.Ell(-2, -2, 2, 2); }); break;
-    case 28: filled(); at.Ell(-2, -2, 2, 2); break;
-    case 29: case 30: {
-      const int32_t d = m - 27;
-      filled();
-      at.Poly({{-d, 0}, {0, d}, {d, 0}});
-      break;
-    }
-    case 31: case 32: {
-      const int32_t d = m - 29;
-      outlined([&] { at.Poly({{-d, 0}, {0, d}, {d, 0}}); });
-      break;
-    }
-    case 33: outlined([&] { at.Poly({{-4, -3}, {0, 4}, {4, -3}}); }); break;
-    case 34: filled(); at.Poly({{-4, -3}, {0, 4}, {4, -3}}); break;
-    case 35: outlined([&] { at.Poly({{-4, 3}, {0, -4}, {4, 3}}); }); break;
-    case 36: filled(); at.Poly({{-4, 3}, {0, -4}, {4, 3}}); break;
-    case 37:
-      at.Seg(-3, 0, 4, 0);
-      at.Seg(0, 0, 0, -8);
-      break;
-    case 38:
-      at.Seg(-3, -2, 4, -2);
-      at.Seg(-3, 2, 4, 2);
-      at.Seg(0, -2, 0, 2);
-      break;
-    case 39:
-      outlined([&] { at.Ell(-3, -3, 4, 4); });
-      at.Seg(-3, 0, 4, 0);
-      at.Seg(0, -3, 0, 4);
-      break;
-    case 40: case 41: case 42: case 43: case 44: case 45: case 46: case 47: {
-      std::vector<TPoint> pts;
-      switch (m) {
-        case 40: case 41: pts = {{3, -2}, {-2, 0}, {3, 2}}; break;
-        case 42: case 43: pts = {{4, -3}, {-3, 0}, {4, 3}}; break;
-        case 44: case 45: pts = {{-3, -2}, {2, 0}, {-3, 2}}; break;
-        default: pts = {{-4, -3}, {3, 0}, {-4, 3}}; break;
-      }
-      if (m % 2 == 0) {
-        outlined([&] { at.Poly(pts); });
-      } else {
-        filled();
-        at.Poly(pts);
-      }
-      break;
-    }
-    case 48:
-      outlined([&] { at.Rect(-3, -3, 4, 4); });
-      at.Seg(-3, 0, 4, 0);
-      at.Seg(0, -3, 0, 4);
-      break;
-    case 49:
-      outlined([&] { at.Rect(-2, -2, 3, 3); });
-      at.Seg(-4, 0, 5, 0);
-      at.Seg(0, -4, 0, 5);
-      break;
-    case 50:
-      c.Brush().SetStyle(bsSolid);
-      at.Seg(-4, 0, 5, 0);
-      at.Seg(0, -4, 0, 5);
-      at.Seg(-3, -3, 4, 4);
-      at.Seg(-3, 3, 4, -4);
-      break;
-    case 51:
-      c.Brush().SetStyle(bsSolid);
-      at.Seg(-4, 0, 5, 0);
-      at.Seg(0, -4, 0, 5);
-      at.Seg(-1, -3, 2, -3);
-      at.Seg(-1, 3, 2, 3);
-      at.Seg(-3, -1, -3, 2);
-      at.Seg(3, -1, 3, 2);
-      break;
-    default: break;
+  const TShape& shape = Shapes()[m];
+  TBrush& brush = at.C.Brush();
+  switch (shape.Brush) {
+    case TBrushUse::Keep: break;
+    case TBrushUse::Filled: brush.SetColor(at.C.Pen().Color()); break;
+    case TBrushUse::Clear: brush.SetStyle(bsClear); break;
+    case TBrushUse::Solid: brush.SetStyle(bsSolid); break;
   }
+  for (const TStep& s : printer && !shape.Printer.empty() ? shape.Printer : shape.Screen) {
+    switch (s.Op) {
+      case TOp::Dot: at.Dot(); break;
+      case TOp::Pattern: at.Pattern(s.Bits); break;
+      case TOp::Path: at.Path(s.Pts); break;
+      case TOp::Rect: at.Rect(s.Pts[0], s.Pts[1]); break;
+      case TOp::Ellipse: at.Ell(s.Pts[0], s.Pts[1]); break;
+      case TOp::Polygon: at.Poly(s.Pts); break;
+    }
+  }
+  if (shape.Brush == TBrushUse::Clear) brush.SetStyle(bsSolid);
 }
 
 }  // namespace

@@ -127,6 +127,31 @@ TEST(DrawMarkOnCanvas, PrinterFormsOnEveryPrinterCanvas) {
                                   "LineTo(10,13) pen=800000"}));
 }
 
+// Mark by mark: the printer draws marks 1 to 6, 18 and 25 with lines only,
+// where the screen has pixel patterns (or other lines, 25), and every other
+// mark as on the screen, call for call.
+TEST(DrawMarkOnCanvas, PrinterFormsOnlyWhereTheyAreListed) {
+  for (int m = 0; m <= 51; ++m) {
+    TRecordingCanvas screen(20, 20);
+    PrinterCanvas paper(20, 20);
+    for (TRecordingCanvas* c : {&screen, static_cast<TRecordingCanvas*>(&paper)}) {
+      c->Pen().SetColor(kInk);
+      DrawMarkOnCanvas(*c, static_cast<uint8_t>(m), 10, 10);
+    }
+    const bool listed = (m >= 1 && m <= 6) || m == 18 || m == 25;
+    if (!listed) {
+      EXPECT_EQ(paper.Calls(), screen.Calls()) << m;
+      continue;
+    }
+    EXPECT_NE(paper.Calls(), screen.Calls()) << m;
+    for (const std::string& call : paper.Calls())
+      EXPECT_TRUE(call.rfind("MoveTo(", 0) == 0 || call.rfind("LineTo(", 0) == 0) << m << ": " << call;
+    const bool pattern = m != 25;
+    for (const std::string& call : screen.Calls())
+      EXPECT_EQ(call.rfind("Pixel(", 0) == 0, pattern) << m << ": " << call;
+  }
+}
+
 TEST(DrawMarkOnCanvas, ShapesMakeTheListedCalls) {
   struct Case {
     uint8_t mark;
