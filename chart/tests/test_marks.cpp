@@ -35,16 +35,16 @@ std::vector<std::string> Picture(const TImage32& img, int cx, int cy, int r) {
   return rows;
 }
 
-// A recording canvas that is a printer's.
+// A recording canvas that is a printer's without being the current printer's.
 struct PrinterCanvas : TRecordingCanvas {
   using TRecordingCanvas::TRecordingCanvas;
   TDeviceKind DeviceKind() const override { return dkPrinter; }
 };
 
 // A printer whose canvas records, installed as the current printer while it
-// lives.
+// lives: its canvas is recognised by identity.
 struct RecordingPrinter : TPrinter {
-  PrinterCanvas rec{40, 40};
+  TRecordingCanvas rec{40, 40};
   TPrinter* old;
   RecordingPrinter() { old = SetPrinter(this); }
   ~RecordingPrinter() override { SetPrinter(old); }
@@ -118,7 +118,8 @@ TEST(DrawMarkOnCanvas, PrinterFormsUseLines) {
   EXPECT_EQ(p.rec.Calls()[1], "LineTo(7,7)" + pen);
 }
 
-// The canvas tells whether it is a printer's, whichever printer that is.
+// The canvas tells whether it is a printer's, also when it is not the current
+// printer's.
 TEST(DrawMarkOnCanvas, PrinterFormsOnEveryPrinterCanvas) {
   PrinterCanvas other(20, 20);
   other.Pen().SetColor(kInk);

@@ -28,9 +28,11 @@ void TCairoCanvas::SetContext(cairo_t* Context) {
 }
 
 TDeviceKind TCairoCanvas::DeviceKind() const {
-  if (!FCr) return dkScreen;
-  const cairo_surface_type_t t = cairo_surface_get_type(cairo_get_target(FCr));
-  return t == CAIRO_SURFACE_TYPE_PDF || t == CAIRO_SURFACE_TYPE_PS ? dkPrinter : dkScreen;
+  if (FCr) {
+    const cairo_surface_type_t t = cairo_surface_get_type(cairo_get_target(FCr));
+    if (t == CAIRO_SURFACE_TYPE_PDF || t == CAIRO_SURFACE_TYPE_PS) return dkPrinter;
+  }
+  return TCanvas::DeviceKind();
 }
 
 void TCairoCanvas::SetColor(TColor C) const {

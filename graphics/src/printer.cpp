@@ -106,6 +106,8 @@ void TPrinter::Abort() {
   if (FPrinting) Finish();
 }
 
+TDeviceKind TCanvas::DeviceKind() const { return this == &Printer().Canvas() ? dkPrinter : dkScreen; }
+
 TPrinter& Printer() {
   static TPrinter builtIn;
   return gCurrent ? *gCurrent : builtIn;

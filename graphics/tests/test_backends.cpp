@@ -132,7 +132,15 @@ TEST(Canvas, DeviceKindTellsPrintersFromScreens) {
   TPrinter* old = SetPrinter(&current);
   EXPECT_EQ(current.Canvas().DeviceKind(), dkPrinter);
   EXPECT_EQ(second.Canvas().DeviceKind(), dkPrinter);
+  // Any canvas is a printer's while it is the current printer's.
+  struct BitmapPrinter : TPrinter {
+    TBitmap b;
+    TCanvas& Canvas() override { return b.Canvas(); }
+  } onBitmap;
+  SetPrinter(&onBitmap);
+  EXPECT_EQ(onBitmap.b.Canvas().DeviceKind(), dkPrinter);
   SetPrinter(old);
+  EXPECT_EQ(onBitmap.b.Canvas().DeviceKind(), dkScreen);
 
   // A Cairo canvas is a printer's on paged output, PDF and PostScript.
   auto discard = [](void*, const unsigned char*, unsigned int) { return CAIRO_STATUS_SUCCESS; };

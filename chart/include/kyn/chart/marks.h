@@ -4,8 +4,9 @@
 // point; every other byte value draws one character (200 to 209 the digits 0
 // to 9, the rest the character of that code) centred on the point in the
 // canvas font. On a printer's canvas (one whose DeviceKind is dkPrinter: the
-// canvas of any TPrinter, or a Cairo canvas on a PDF or PostScript surface)
-// marks 1 to 6, 18 and 25 are drawn with lines instead of pixel patterns.
+// current printer's canvas, recognised by identity, the canvas of any other
+// TPrinter, or a Cairo canvas on a PDF or PostScript surface) marks 1 to 6,
+// 18 and 25 are drawn with lines instead of pixel patterns.
 //
 // Offsets from the given point (x + 4, right + 1, ...) are held to the 32-bit
 // range instead of wrapping around, so a mark or frame at the end of the range

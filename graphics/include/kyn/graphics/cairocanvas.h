@@ -28,7 +28,8 @@ class TCairoCanvas : public TCanvas {
 
   cairo_t* Context() const { return FCr; }
   void SetContext(cairo_t* Context);
-  // dkPrinter while the context draws on a PDF or PostScript surface.
+  // dkPrinter while the context draws on a PDF or PostScript surface, else as
+  // for any canvas.
   TDeviceKind DeviceKind() const override;
 
   void LineTo(int32_t X, int32_t Y) override;

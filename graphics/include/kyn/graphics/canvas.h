@@ -133,10 +133,12 @@ class TCanvas : public TObject {
   const TFont& Font() const { return FFont; }
   TPoint PenPos() const { return FPenPos; }
 
-  // What the canvas draws on: dkScreen unless the back-end knows better. A
-  // printer's canvas (TPrinter::Canvas) answers dkPrinter, and so does a Cairo
-  // canvas on a PDF or PostScript surface.
-  virtual TDeviceKind DeviceKind() const { return dkScreen; }
+  // What the canvas draws on. dkPrinter for the canvas of the current printer
+  // (Printer().Canvas(), recognised by identity, whatever canvas it is), for
+  // the canvas of any other TPrinter and for a Cairo canvas on a PDF or
+  // PostScript surface; dkScreen for every other canvas unless a back-end of
+  // its own answers otherwise.
+  virtual TDeviceKind DeviceKind() const;
 
   virtual void MoveTo(int32_t X, int32_t Y) { FPenPos = {X, Y}; }
   virtual void LineTo(int32_t X, int32_t Y) = 0;

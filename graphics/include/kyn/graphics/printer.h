@@ -5,9 +5,9 @@
 // PageWidth() x PageHeight() pixels, A4 by default), NewPage for each further
 // page, and EndDoc, which writes the PDF file. Drawing on the canvas outside a
 // print job does nothing. The canvas answers dkPrinter to DeviceKind, in a job
-// and outside one, whichever printer it belongs to; a printer class that
-// returns a canvas of its own from Canvas() gives one that answers so too. The
-// canvas object stays the same for the printer's life, so code can also
+// and outside one, whichever printer it belongs to; so does the canvas that a
+// printer class returns from Canvas() while that printer is the current one.
+// The canvas object stays the same for the printer's life, so code can also
 // recognise the current printer's output by comparing canvases.
 //
 // BeginDoc during a job, NewPage or EndDoc outside one raise EPrinterError;
