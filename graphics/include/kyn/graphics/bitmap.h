@@ -15,12 +15,13 @@
 //    (half-open at the right and bottom edges), then draws the outline;
 //  - text is rendered by FreeType in monochrome (no smoothing), so the result
 //    depends on the installed font and FreeType version.
+// Colours are stored as TColor values (0x00BBGGRR) with the top byte cleared;
+// system colours draw as their low 24 bits.
+//
 // Threads: the FreeType faces are kept in one cache for the whole process,
 // shared by every raster canvas (bitmaps and recording canvases included), and
 // the cache is not locked. Draw and measure text on raster canvases from one
 // thread at a time, as with every canvas.
-// Colours are stored as TColor values (0x00BBGGRR) with the top byte cleared;
-// system colours draw as their low 24 bits.
 #pragma once
 
 #include <cstdint>
