@@ -3,6 +3,7 @@
 #include <climits>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "kyn/chart/marks.h"
@@ -12,6 +13,9 @@
 
 namespace kyn {
 namespace {
+
+// Failures of the drawing platform stay outside the library's error family.
+static_assert(!std::is_base_of_v<EKYNError, EImageError>);
 
 using Calls = std::vector<std::string>;
 constexpr TColor kWhite = 0xFFFFFF;
