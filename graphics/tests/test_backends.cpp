@@ -25,35 +25,53 @@ struct CairoImage {
   }
 };
 
-TEST(CairoCanvas, DrawsPixelShapesLikeTheRasterCanvas) {
+// The same drawing on a Cairo canvas over an image surface and on a raster
+// canvas, both 30 x 30 and white.
+struct BothCanvases {
   CairoImage ci;
-  TCairoCanvas c(ci.cr);
-  TImage32 img(30, 30, 0xFFFFFF);
-  TRasterCanvas r(img);
-  for (TCanvas* k : {static_cast<TCanvas*>(&c), static_cast<TCanvas*>(&r)}) {
-    k->Pen().SetColor(0x0000FF);
-    k->Brush().SetColor(0x00FF00);
-    k->Rectangle(2, 2, 8, 6);
-    k->MoveTo(10, 3);
-    k->LineTo(20, 3);
-    k->MoveTo(12, 10);
-    k->LineTo(12, 20);
-    k->SetPixels(25, 25, 0xFF0000);
-    // A filled polygon, then a wide diagonal: its squares overlap.
-    k->Polygon({{2, 22}, {8, 22}, {5, 28}});
-    k->Pen().SetWidth(4);
-    k->MoveTo(14, 14);
-    k->LineTo(26, 20);
-    k->Pen().SetStyle(psDashDot);
-    k->Pen().SetWidth(3);
-    k->MoveTo(-5, 29);
-    k->LineTo(29, 22);
+  TCairoCanvas cairo{ci.cr};
+  TImage32 img{30, 30, 0xFFFFFF};
+  TRasterCanvas raster{img};
+  template <class Draw>
+  void Each(Draw draw) {
+    draw(static_cast<TCanvas&>(cairo));
+    draw(static_cast<TCanvas&>(raster));
   }
+  // How many pixels differ between the two.
+  int Differing() const {
+    int n = 0;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 30; ++x) n += cairo.Pixels(x, y) != raster.Pixels(x, y);
+    return n;
+  }
+};
+
+TEST(CairoCanvas, DrawsPixelShapesLikeTheRasterCanvas) {
+  BothCanvases b;
+  b.Each([](TCanvas& k) {
+    k.Pen().SetColor(0x0000FF);
+    k.Brush().SetColor(0x00FF00);
+    k.Rectangle(2, 2, 8, 6);
+    k.MoveTo(10, 3);
+    k.LineTo(20, 3);
+    k.MoveTo(12, 10);
+    k.LineTo(12, 20);
+    k.SetPixels(25, 25, 0xFF0000);
+    // A filled polygon, then a wide diagonal: its squares overlap.
+    k.Polygon({{2, 22}, {8, 22}, {5, 28}});
+    k.Pen().SetWidth(4);
+    k.MoveTo(14, 14);
+    k.LineTo(26, 20);
+    k.Pen().SetStyle(psDashDot);
+    k.Pen().SetWidth(3);
+    k.MoveTo(-5, 29);
+    k.LineTo(29, 22);
+  });
   for (int y = 0; y < 30; ++y)
-    for (int x = 0; x < 30; ++x) EXPECT_EQ(c.Pixels(x, y), r.Pixels(x, y)) << x << "," << y;
-  EXPECT_EQ(c.Pixels(25, 25), 0xFF0000u);
-  EXPECT_EQ(c.Pixels(-1, 0), 0xFFFFFFFFu);
-  EXPECT_GT(c.TextWidth(u"Hello"), 0);
+    for (int x = 0; x < 30; ++x) EXPECT_EQ(b.cairo.Pixels(x, y), b.raster.Pixels(x, y)) << x << "," << y;
+  EXPECT_EQ(b.cairo.Pixels(25, 25), 0xFF0000u);
+  EXPECT_EQ(b.cairo.Pixels(-1, 0), 0xFFFFFFFFu);
+  EXPECT_GT(b.cairo.TextWidth(u"Hello"), 0);
 }
 
 // Boxes one pixel wide or high, where the border's four lines leave pixels
@@ -66,21 +84,15 @@ TEST(CairoCanvas, ThinBoxBordersLikeTheRasterCanvas) {
   for (const Case& k : {Case{10, 10, 11, 11, 5, psSolid}, Case{10, 4, 11, 25, 3, psSolid},
                         Case{3, 12, 27, 13, 4, psSolid}, Case{10, 2, 11, 28, 1, psDash},
                         Case{2, 15, 28, 16, 1, psDashDot}, Case{14, 14, 15, 15, 1, psSolid}}) {
-    CairoImage ci;
-    TCairoCanvas c(ci.cr);
-    TImage32 img(30, 30, 0xFFFFFF);
-    TRasterCanvas r(img);
-    for (TCanvas* canvas : {static_cast<TCanvas*>(&c), static_cast<TCanvas*>(&r)}) {
-      canvas->Pen().SetColor(0x0000FF);
-      canvas->Pen().SetWidth(k.width);
-      canvas->Pen().SetStyle(k.style);
-      canvas->Brush().SetStyle(bsClear);
-      canvas->Rectangle(k.x1, k.y1, k.x2, k.y2);
-    }
-    int differing = 0;
-    for (int y = 0; y < 30; ++y)
-      for (int x = 0; x < 30; ++x) differing += c.Pixels(x, y) != r.Pixels(x, y);
-    EXPECT_EQ(differing, 0) << k.x1 << "," << k.y1 << "," << k.x2 << "," << k.y2 << " width " << k.width;
+    BothCanvases b;
+    b.Each([&](TCanvas& c) {
+      c.Pen().SetColor(0x0000FF);
+      c.Pen().SetWidth(k.width);
+      c.Pen().SetStyle(k.style);
+      c.Brush().SetStyle(bsClear);
+      c.Rectangle(k.x1, k.y1, k.x2, k.y2);
+    });
+    EXPECT_EQ(b.Differing(), 0) << k.x1 << "," << k.y1 << "," << k.x2 << "," << k.y2 << " width " << k.width;
   }
 }
 
