@@ -6,14 +6,10 @@
 #  - no header in INCLUDE_DIRS or OTHER_DIRS (those of the libraries beside
 #    it) opens a namespace whose name ends in "detail": what is installed is
 #    interface, and helpers the interface does not need stay in the sources.
-# Lists are given with "|" between their items. DETAIL_EXCEPTIONS names
-# headers (relative to their include folder) still allowed a detail namespace;
-# one that no longer needs the exception is an error too, so the list only
-# shrinks.
+# Lists are given with "|" between their items.
 cmake_minimum_required(VERSION 3.21)
 string(REPLACE "|" ";" include_dirs "${INCLUDE_DIRS}")
 string(REPLACE "|" ";" other_dirs "${OTHER_DIRS}")
-string(REPLACE "|" ";" exceptions "${DETAIL_EXCEPTIONS}")
 
 set(flags -std=c++20)
 set(umbrella "")
@@ -50,10 +46,8 @@ foreach(dir IN LISTS include_dirs other_dirs)
       string(APPEND problems "  ${header}: not reached from kyn/kyn.h\n")
     endif()
     file(STRINGS ${dir}/${header} detail REGEX "namespace[ \t]+([A-Za-z0-9_]+::)*[A-Za-z0-9_]*detail[ \t]*[{]?")
-    if(detail AND NOT header IN_LIST exceptions)
+    if(detail)
       string(APPEND problems "  ${header}: opens a detail namespace\n")
-    elseif(NOT detail AND header IN_LIST exceptions)
-      string(APPEND problems "  ${header}: no detail namespace left; drop it from the exceptions\n")
     endif()
   endforeach()
 endforeach()

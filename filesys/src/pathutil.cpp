@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "kyn/platform/path.h"
 #include "kyn/platform/storedname.h"
 #include "kyn/platform/sysrandom.h"
 #include "kyn/stringl/strings.h"
@@ -11,14 +12,10 @@ namespace kyn {
 
 namespace {
 
-constexpr bool IsSep(char16_t c) { return c == u'\\' || c == u'/'; }
 constexpr bool IsAsciiLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 
-// True when the name begins with a drive prefix such as "C:".
-bool HasDrive(StringView s) { return s.size() >= 2 && s[1] == u':' && IsAsciiLetter(s[0]); }
-
 // Index of the first full stop of the file-name part, or npos.
-size_t FirstStopOfName(StringView Name) { return Name.find(u'.', detail::FileNameStart(Name)); }
+size_t FirstStopOfName(StringView Name) { return Name.find(u'.', FolderPartLength(Name)); }
 
 constexpr char16_t kVowels[] = u"aeiouy";
 constexpr char16_t kConsonants[] = u"bcdfghjklmnpqrstvwxz";
@@ -31,31 +28,24 @@ char16_t Pick(const char16_t (&table)[N]) {
 
 }  // namespace
 
-size_t detail::FileNameStart(StringView Name) {
-  const size_t sep = Name.find_last_of(u"\\/");
-  size_t start = sep == StringView::npos ? 0 : sep + 1;
-  if (start < 2 && HasDrive(Name)) start = 2;
-  return start;
-}
-
 String StripExtension(StringView FileName) {
   const size_t stop = FirstStopOfName(FileName);
   return String(FileName.substr(0, stop));
 }
 
-String StripPath(StringView FileName) { return String(FileName.substr(detail::FileNameStart(FileName))); }
+String StripPath(StringView FileName) { return String(FileName.substr(FolderPartLength(FileName))); }
 
 String ParentDir(StringView Path) {
   size_t n = Path.size();
-  if (n > 0 && IsSep(Path[n - 1])) --n;
-  while (n > 0 && !IsSep(Path[n - 1])) --n;
+  if (n > 0 && IsPathDelimiter(Path[n - 1])) --n;
+  while (n > 0 && !IsPathDelimiter(Path[n - 1])) --n;
   return String(Path.substr(0, n));
 }
 
 bool IsRootDir(StringView Path) {
   const String s = StripLTBlanks(AsciiLowerCase(Path));
   if (s == u"/") return true;
-  return s.size() == 3 && s[1] == u':' && IsSep(s[2]);
+  return s.size() == 3 && s[1] == u':' && IsPathDelimiter(s[2]);
 }
 
 int32_t ExtractDrive(StringView Path) {
@@ -84,11 +74,11 @@ String DOSToWinPath(StringView Path) {
   String full(Path);
   String result;
   size_t i = 0;
-  if (HasDrive(full)) {
+  if (DrivePrefixLength(full)) {
     result = full.substr(0, 2);
     i = 2;
     result += sep;
-  } else if (!IsSep(full[0])) {
+  } else if (!IsPathDelimiter(full[0])) {
     // Relative: make it absolute against the working directory.
     String cwd = WorkingDirectory();
     if (cwd.empty()) return full;
@@ -97,15 +87,15 @@ String DOSToWinPath(StringView Path) {
     full = cwd + sep + full;
   }
   // Leading separators form the root.
-  while (i < full.size() && IsSep(full[i])) {
-    if (!HasDrive(full)) result += sep;
+  while (i < full.size() && IsPathDelimiter(full[i])) {
+    if (DrivePrefixLength(full) == 0) result += sep;
     ++i;
   }
   // The components, with ".", ".." and empty ones resolved in the text.
   std::vector<String> parts;
   while (i <= full.size()) {
     size_t j = i;
-    while (j < full.size() && !IsSep(full[j])) ++j;
+    while (j < full.size() && !IsPathDelimiter(full[j])) ++j;
     String comp = full.substr(i, j - i);
     if (comp == u"..") {
       if (!parts.empty()) parts.pop_back();
@@ -116,7 +106,7 @@ String DOSToWinPath(StringView Path) {
   }
   bool found = true;
   for (const String& comp : parts) {
-    if (!result.empty() && !IsSep(result.back())) result += sep;
+    if (!result.empty() && !IsPathDelimiter(result.back())) result += sep;
     String name = comp;
     if (found) found = StoredEntryName(result + comp, true, name);
     result += name;
@@ -150,7 +140,7 @@ String InsertBeforeFileExt(StringView Text, StringView FileName) {
 
 String EnsureDefaultFileExt(StringView FileName, StringView DefaultExt) {
   String r(FileName);
-  if (DefaultExt.empty() || FileName.find(u'.', detail::FileNameStart(FileName)) != StringView::npos)
+  if (DefaultExt.empty() || FileName.find(u'.', FolderPartLength(FileName)) != StringView::npos)
     return r;
   if (DefaultExt[0] != u'.') r += u'.';
   r += DefaultExt;

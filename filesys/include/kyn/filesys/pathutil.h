@@ -96,9 +96,4 @@ String InventPassword(int32_t Length);
 // "_!$%#=" (6 chances in 16) or a digit (10 chances in 16).
 String InventPassword(int32_t Length, bool MixedCase, bool SpecialChars);
 
-namespace detail {
-// Index (from 0) of the first character of the file-name part.
-size_t FileNameStart(StringView Name);
-}  // namespace detail
-
 }  // namespace kyn
