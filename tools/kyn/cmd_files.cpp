@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -216,167 +217,166 @@ int64_t StdinSize() {
   return n;
 }
 
+// rmtree: refusals in rm's words, then the deletion.
+void RemoveTree(const std::string& dir) {
+  if (dir.empty()) throw UsageError("rmtree: an empty folder name");
+  const kyn::String name = Name16(dir);
+  switch (kyn::DelDirTreeRefusal(name)) {
+    case kyn::TDelTreeRefusal::dtrDotName:
+      throw Failure("rmtree: refusing to remove '.' or '..' directory: skipping '" + dir + "'", 2);
+    case kyn::TDelTreeRefusal::dtrSystemRoot:
+      throw Failure("rmtree: it is dangerous to operate recursively on '" + dir + "'", 2);
+    case kyn::TDelTreeRefusal::dtrWorkingFolder:
+      throw Failure("rmtree: refusing to remove '" + dir + "': it holds the current working folder", 2);
+    case kyn::TDelTreeRefusal::dtrNone:
+      break;
+  }
+  const kyn::String failed = kyn::DelDirTree(name);
+  if (!failed.empty()) throw Failure("rmtree: cannot delete '" + Name8(failed) + "'", 2);
+}
+
+// trash: a folder name moves the folder, a mask the files it matches; every
+// failure is reported with the trash's reason.
+void Trash(const std::string& mask) {
+  const kyn::String name = Name16(mask);
+  int32_t failed = 0;
+  const kyn::TRecycleFailure report = [&](const kyn::String& entry, const kyn::String& reason) {
+    ++failed;
+    std::cerr << "trash: cannot move '" << Name8(entry) << "' to the trash: " << U8(reason) << '\n';
+  };
+  if (!kyn::HasWildcards(name) && kyn::DirExists(name)) {
+    if (!kyn::MoveFolderToRecycleBin(name, report)) throw kyn::cli::ExitStatus{2};
+    std::cout << "1 folder moved to the trash\n";
+    return;
+  }
+  RequireMaskFolder("trash", mask);
+  const int32_t n = kyn::MoveToRecycleBin(name, report);
+  const std::string summary = std::to_string(n) + (n == 1 ? " file" : " files") + " moved to the trash";
+  if (failed > 0) throw Failure("trash: " + std::to_string(failed) + " file(s) could not be moved; " + summary, 2);
+  std::cout << summary << '\n';
+  AnswerOrNo(n > 0);
+}
+
+void Drives() {
+  kyn::TStringList list;
+  kyn::BuildDriveList(&list);
+  for (const kyn::String& d : list.Items()) {
+    const auto n = static_cast<uint8_t>(d[0] - u'A');
+    const int64_t free = kyn::DiskFreeExtended(n);
+    std::cout << U8(d) << "  " << U8(kyn::DriveFolder(d[0])) << "  " << DriveTypeName(kyn::GetDiskDriveType(n))
+              << "  " << (free < 0 ? std::string("?") : HumanBytes(static_cast<double>(free)) + " free") << '\n';
+  }
+}
+
+void AddCopy(CLI::App& app) {
+  auto* sub = app.add_subcommand("copy", "Copy a file (or with --tree a folder tree); Ctrl-C stops it, "
+                                         "and the file in progress is not written");
+  auto src = std::make_shared<std::string>(), dst = std::make_shared<std::string>();
+  auto tree = std::make_shared<bool>(false), attrs = std::make_shared<bool>(false);
+  sub->add_option("SRC", *src, "Source file ('-' for standard input) or folder")->required();
+  sub->add_option("DST", *dst, "Destination file or folder")->required();
+  sub->add_flag("--tree", *tree, "Copy the folder tree SRC into DST");
+  sub->add_flag("--attrs", *attrs, "Copy the permission bits (with the owner's write permission added)");
+  sub->callback([=] { Copy(*src, *dst, *tree, *attrs); });
+}
+
+// A subcommand with one required argument.
+void AddOneArgCommand(CLI::App& app, const std::string& name, const std::string& help, const std::string& arg,
+                      const std::string& argHelp, std::function<void(const std::string&)> run) {
+  auto* sub = app.add_subcommand(name, help);
+  auto value = std::make_shared<std::string>();
+  sub->add_option(arg, *value, argHelp)->required();
+  sub->callback([=] { run(*value); });
+}
+
+// A subcommand over a mask: ls, count and find. `recursive` offers -r.
+void AddMaskCommand(CLI::App& app, const std::string& name, const std::string& help, const char* maskHelp,
+                    bool recursive, std::function<void(const kyn::String& mask, bool rec)> run) {
+  auto* sub = app.add_subcommand(name, help);
+  auto mask = std::make_shared<std::string>();
+  auto rec = std::make_shared<bool>(false);
+  sub->add_option("MASK", *mask, maskHelp)->required();
+  if (recursive) sub->add_flag("-r,--recursive", *rec, "Also search the subfolders");
+  sub->callback([=] {
+    RequireMaskFolder(name, *mask);
+    run(Name16(*mask), *rec);
+  });
+}
+
+void AddLookups(CLI::App& app) {
+  AddMaskCommand(app, "ls", "List the files matching MASK (exit 1 when none)",
+                 "Folder and pattern, e.g. 'C:\\data\\*.txt' or 'src/*.cpp'", true,
+                 [](const kyn::String& mask, bool rec) {
+                   kyn::TStringList list;
+                   kyn::ScanFilesToStrList(mask, rec, &list);
+                   for (const kyn::String& s : list.Items()) std::cout << Name8(s) << '\n';
+                   AnswerOrNo(list.Count() > 0);
+                 });
+  AddMaskCommand(app, "count", "Count the files matching MASK (exit 1 when none)", "Folder and pattern", true,
+                 [](const kyn::String& mask, bool rec) {
+                   const int32_t n = kyn::CountFiles(mask, rec);
+                   std::cout << n << '\n';
+                   AnswerOrNo(n > 0);
+                 });
+  AddMaskCommand(app, "find", "The first file matching MASK, searching subfolders depth first",
+                 "Folder and name or pattern", false, [](const kyn::String& mask, bool) {
+                   const kyn::String found = kyn::FileDetect(mask);
+                   if (!found.empty()) std::cout << Name8(found) << '\n';
+                   AnswerOrNo(!found.empty());
+                 });
+  AddOneArgCommand(app, "du", "Size in bytes of FILE (wildcards allowed; '-' for standard input)", "FILE",
+                   "File name or pattern", [](const std::string& file) {
+                     const int64_t size = file == "-" ? StdinSize() : kyn::GetFileSize(Name16(file));
+                     if (size < 0) throw Failure("du: no such file '" + file + "'", 2);
+                     std::cout << size << '\n';
+                   });
+}
+
+void AddRemovals(CLI::App& app) {
+  AddOneArgCommand(app, "rmtree",
+                   "Delete the folder DIR with everything in it (never '.', '..', '/' or a folder holding the "
+                   "working folder)",
+                   "DIR", "Folder to delete", RemoveTree);
+  AddOneArgCommand(app, "trash",
+                   "Move the files matching MASK to the trash, or the folder itself when MASK names a folder (exit 1 "
+                   "when no file matches)",
+                   "MASK", "Folder and pattern, or a folder name (which moves the folder)", Trash);
+}
+
+void AddQueries(CLI::App& app) {
+  app.add_subcommand("drives", "The drive letters with their folders, types and free space")->callback(Drives);
+  AddOneArgCommand(app, "free", "Bytes free on drive LETTER (exit 1 when unmapped)", "LETTER",
+                   "Drive letter, e.g. C or C:", [](const std::string& letter) {
+                     const int64_t free = kyn::DiskFreeExtended(DriveNumber(letter));
+                     if (free < 0)
+                       throw Failure("free: drive " + letter.substr(0, 1) + ": is not mapped or cannot be read", 1);
+                     std::cout << free << '\n';
+                   });
+  app.add_subcommand("sysdirs", "The system, Windows and temporary folders")->callback([] {
+    std::cout << "system   " << U8(kyn::GetSystemDir()) << "\nwindows  " << U8(kyn::GetWindowsDir())
+              << "\ntemp     " << U8(kyn::GetTempDir()) << '\n';
+  });
+  AddOneArgCommand(app, "env", "Value of environment variable NAME, any letter case (exit 1 when unset)", "NAME",
+                   "Variable name", [](const std::string& name) {
+                     const kyn::String v = kyn::GetEnviroVar(U16(name));
+                     if (!v.empty()) std::cout << U8(v) << '\n';
+                     AnswerOrNo(!v.empty());
+                   });
+  AddOneArgCommand(app, "assoc", "Program the desktop opens files of extension EXT with (exit 1 when none)", "EXT",
+                   "Extension, with or without the dot", [](const std::string& ext) {
+                     const kyn::String v = kyn::GetProgAssoc(U16(!ext.empty() && ext[0] == '.' ? ext.substr(1) : ext));
+                     if (!v.empty()) std::cout << U8(v) << '\n';
+                     AnswerOrNo(!v.empty());
+                   });
+}
+
 const bool registered = kyn::cli::RegisterFamily("files", [](CLI::App& app) {
-  {
-    auto* sub = app.add_subcommand("copy", "Copy a file (or with --tree a folder tree); Ctrl-C stops it, "
-                                           "and the file in progress is not written");
-    auto src = std::make_shared<std::string>(), dst = std::make_shared<std::string>();
-    auto tree = std::make_shared<bool>(false), attrs = std::make_shared<bool>(false);
-    sub->add_option("SRC", *src, "Source file ('-' for standard input) or folder")->required();
-    sub->add_option("DST", *dst, "Destination file or folder")->required();
-    sub->add_flag("--tree", *tree, "Copy the folder tree SRC into DST");
-    sub->add_flag("--attrs", *attrs, "Copy the permission bits (with the owner's write permission added)");
-    sub->callback([=] { Copy(*src, *dst, *tree, *attrs); });
-  }
-  {
-    auto* sub = app.add_subcommand("ls", "List the files matching MASK (exit 1 when none)");
-    auto mask = std::make_shared<std::string>();
-    auto rec = std::make_shared<bool>(false);
-    sub->add_option("MASK", *mask, "Folder and pattern, e.g. 'C:\\data\\*.txt' or 'src/*.cpp'")->required();
-    sub->add_flag("-r,--recursive", *rec, "Also search the subfolders");
-    sub->callback([=] {
-      RequireMaskFolder("ls", *mask);
-      kyn::TStringList list;
-      kyn::ScanFilesToStrList(Name16(*mask), *rec, &list);
-      for (const kyn::String& s : list.Items()) std::cout << Name8(s) << '\n';
-      AnswerOrNo(list.Count() > 0);
-    });
-  }
-  {
-    auto* sub = app.add_subcommand("count", "Count the files matching MASK (exit 1 when none)");
-    auto mask = std::make_shared<std::string>();
-    auto rec = std::make_shared<bool>(false);
-    sub->add_option("MASK", *mask, "Folder and pattern")->required();
-    sub->add_flag("-r,--recursive", *rec, "Also search the subfolders");
-    sub->callback([=] {
-      RequireMaskFolder("count", *mask);
-      const int32_t n = kyn::CountFiles(Name16(*mask), *rec);
-      std::cout << n << '\n';
-      AnswerOrNo(n > 0);
-    });
-  }
-  {
-    auto* sub = app.add_subcommand("find", "The first file matching MASK, searching subfolders depth first");
-    auto mask = std::make_shared<std::string>();
-    sub->add_option("MASK", *mask, "Folder and name or pattern")->required();
-    sub->callback([=] {
-      RequireMaskFolder("find", *mask);
-      const kyn::String found = kyn::FileDetect(Name16(*mask));
-      if (!found.empty()) std::cout << Name8(found) << '\n';
-      AnswerOrNo(!found.empty());
-    });
-  }
-  {
-    auto* sub = app.add_subcommand("du", "Size in bytes of FILE (wildcards allowed; '-' for standard input)");
-    auto file = std::make_shared<std::string>();
-    sub->add_option("FILE", *file, "File name or pattern")->required();
-    sub->callback([=] {
-      const int64_t size = *file == "-" ? StdinSize() : kyn::GetFileSize(Name16(*file));
-      if (size < 0) throw Failure("du: no such file '" + *file + "'", 2);
-      std::cout << size << '\n';
-    });
-  }
-  {
-    auto* sub = app.add_subcommand("rmtree",
-                                   "Delete the folder DIR with everything in it (never '.', '..', '/' or a folder "
-                                   "holding the working folder)");
-    auto dir = std::make_shared<std::string>();
-    sub->add_option("DIR", *dir, "Folder to delete")->required();
-    sub->callback([=] {
-      if (dir->empty()) throw UsageError("rmtree: an empty folder name");
-      const kyn::String name = Name16(*dir);
-      switch (kyn::DelDirTreeRefusal(name)) {
-        case kyn::TDelTreeRefusal::dtrDotName:
-          throw Failure("rmtree: refusing to remove '.' or '..' directory: skipping '" + *dir + "'", 2);
-        case kyn::TDelTreeRefusal::dtrSystemRoot:
-          throw Failure("rmtree: it is dangerous to operate recursively on '" + *dir + "'", 2);
-        case kyn::TDelTreeRefusal::dtrWorkingFolder:
-          throw Failure("rmtree: refusing to remove '" + *dir + "': it holds the current working folder", 2);
-        case kyn::TDelTreeRefusal::dtrNone:
-          break;
-      }
-      const kyn::String failed = kyn::DelDirTree(name);
-      if (!failed.empty()) throw Failure("rmtree: cannot delete '" + Name8(failed) + "'", 2);
-    });
-  }
-  {
-    auto* sub = app.add_subcommand("trash",
-                                   "Move the files matching MASK to the trash, or the folder itself when MASK names a "
-                                   "folder (exit 1 when no file matches)");
-    auto mask = std::make_shared<std::string>();
-    sub->add_option("MASK", *mask, "Folder and pattern, or a folder name (which moves the folder)")->required();
-    sub->callback([=] {
-      const kyn::String name = Name16(*mask);
-      int32_t failed = 0;
-      const kyn::TRecycleFailure report = [&](const kyn::String& entry, const kyn::String& reason) {
-        ++failed;
-        std::cerr << "trash: cannot move '" << Name8(entry) << "' to the trash: " << U8(reason) << '\n';
-      };
-      if (!kyn::HasWildcards(name) && kyn::DirExists(name)) {
-        if (!kyn::MoveFolderToRecycleBin(name, report)) throw kyn::cli::ExitStatus{2};
-        std::cout << "1 folder moved to the trash\n";
-        return;
-      }
-      RequireMaskFolder("trash", *mask);
-      const int32_t n = kyn::MoveToRecycleBin(name, report);
-      const std::string summary = std::to_string(n) + (n == 1 ? " file" : " files") + " moved to the trash";
-      if (failed > 0)
-        throw Failure("trash: " + std::to_string(failed) + " file(s) could not be moved; " + summary, 2);
-      std::cout << summary << '\n';
-      AnswerOrNo(n > 0);
-    });
-  }
-  {
-    auto* sub = app.add_subcommand("drives", "The drive letters with their folders, types and free space");
-    sub->callback([] {
-      kyn::TStringList list;
-      kyn::BuildDriveList(&list);
-      for (const kyn::String& d : list.Items()) {
-        const auto n = static_cast<uint8_t>(d[0] - u'A');
-        const int64_t free = kyn::DiskFreeExtended(n);
-        std::cout << U8(d) << "  " << U8(kyn::DriveFolder(d[0])) << "  " << DriveTypeName(kyn::GetDiskDriveType(n))
-                  << "  " << (free < 0 ? std::string("?") : HumanBytes(static_cast<double>(free)) + " free") << '\n';
-      }
-    });
-  }
-  {
-    auto* sub = app.add_subcommand("free", "Bytes free on drive LETTER (exit 1 when unmapped)");
-    auto letter = std::make_shared<std::string>();
-    sub->add_option("LETTER", *letter, "Drive letter, e.g. C or C:")->required();
-    sub->callback([=] {
-      const int64_t free = kyn::DiskFreeExtended(DriveNumber(*letter));
-      if (free < 0) throw Failure("free: drive " + letter->substr(0, 1) + ": is not mapped or cannot be read", 1);
-      std::cout << free << '\n';
-    });
-  }
-  {
-    auto* sub = app.add_subcommand("sysdirs", "The system, Windows and temporary folders");
-    sub->callback([] {
-      std::cout << "system   " << U8(kyn::GetSystemDir()) << "\nwindows  " << U8(kyn::GetWindowsDir())
-                << "\ntemp     " << U8(kyn::GetTempDir()) << '\n';
-    });
-  }
-  {
-    auto* sub = app.add_subcommand("env", "Value of environment variable NAME, any letter case (exit 1 when unset)");
-    auto name = std::make_shared<std::string>();
-    sub->add_option("NAME", *name, "Variable name")->required();
-    sub->callback([=] {
-      const kyn::String v = kyn::GetEnviroVar(U16(*name));
-      if (!v.empty()) std::cout << U8(v) << '\n';
-      AnswerOrNo(!v.empty());
-    });
-  }
-  {
-    auto* sub = app.add_subcommand("assoc", "Program the desktop opens files of extension EXT with (exit 1 when none)");
-    auto ext = std::make_shared<std::string>();
-    sub->add_option("EXT", *ext, "Extension, with or without the dot")->required();
-    sub->callback([=] {
-      const kyn::String v = kyn::GetProgAssoc(U16(!ext->empty() && (*ext)[0] == '.' ? ext->substr(1) : *ext));
-      if (!v.empty()) std::cout << U8(v) << '\n';
-      AnswerOrNo(!v.empty());
-    });
-  }
+  AddCopy(app);
+  AddLookups(app);
+  AddRemovals(app);
+  AddQueries(app);
 });
+
 
 void Demo(kyn::cli::DemoContext& ctx) {
   std::ostream& out = ctx.out;
