@@ -23,6 +23,7 @@ import os
 import re
 import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -182,6 +183,10 @@ class Tally:
                   + (": " + " ".join(self.differ) if self.differ else ""))
 
 
+def minutes(seconds):
+    return f"{int(seconds // 60)} min {int(seconds % 60)} s"
+
+
 def last_line(text):
     lines = text.strip().splitlines()
     return lines[-1] if lines else "no message"
@@ -263,11 +268,18 @@ def main(argv):
             return 2
     reps = int(os.environ.get("KYN_BENCH_REPETITIONS", "3"))
     print(f"CPU: {processor()}")
+    took = []
+    start = time.monotonic()
     for prog in programs:
         run_program(prog, reps, tally)
+    if programs:
+        took.append(f"in-process programs {minutes(time.monotonic() - start)}")
     if selectors:
+        start = time.monotonic()
         procbench.run(selectors, kyn, tally)
+        took.append(f"whole-process rows {minutes(time.monotonic() - start)}")
     tally.summary()
+    print("== time taken: " + ", ".join(took))
     return 0
 
 
