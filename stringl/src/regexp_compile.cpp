@@ -86,6 +86,7 @@ int32_t TGrep::CompileRegExp(const String& Pattern) {
   String s = FIgnoreCase ? AsciiLowerCase(Pattern) : Pattern;
   ResolveHexEscapes(s);
   FLengRegExp = 0;
+  FDfa.reset();
   for (TGrepToken& t : FRegExp) {
     t.NumChars = 0;
     t.ValidFrom = 0;

@@ -178,3 +178,154 @@ TEST(GrepDifferential, StartScansOnLongLinesEqualPlainRecursion) {
     }
   }
 }
+
+// ---- the automaton that caches the simulation's steps, against the
+// simulation stepping alone (cache limit 0)
+
+namespace {
+
+// Patterns built from the items of the language, so that most compile and
+// many are hard for plain backtracking: characters (one above code 255),
+// ".", sets, groups and runs of literal characters (long ones keep many
+// threads waiting), quantified or not, with "^" and "$" now and then.
+String RandomPattern(std::mt19937& rng) {
+  static const char16_t* const items[] = {
+      u"a", u"b", u"c", u"A", u"\u4e2d", u".", u"[ab]", u"[^a]", u"[a-c]", u"[^\\#e0-\\#ff]", u"(ab)", u"(aab)",
+      u"(ba)", u"()", u"ab", u"abc", u"(aaaaaaab)", u"aaaaaaaaaaaa", u"\\*", u"(a\u4e2d)"};
+  static const char16_t* const quantifiers[] = {u"", u"", u"*", u"*", u"+", u"?"};
+  String p = rng() % 6 == 0 ? u"^" : u"";
+  for (int i = 0, count = 1 + static_cast<int>(rng() % 9); i < count; ++i) {
+    p += items[rng() % std::size(items)];
+    p += quantifiers[rng() % std::size(quantifiers)];
+  }
+  if (rng() % 6 == 0) p += u"$";
+  return p;
+}
+
+// Runs one search on both and compares everything a search reports.
+void ExpectSameSearch(TGrep& dfa, TGrep& sim, const String& in, int32_t start, const std::string& what) {
+  dfa.SetSearchStartPos(start);
+  sim.SetSearchStartPos(start);
+  int32_t pos = -5, simPos = -5;
+  const bool got = dfa.MatchString(in, pos);
+  const bool want = sim.MatchString(in, simPos);
+  const std::string where = kyn::StringToUtf8(dfa.RegExp()) + " in " + kyn::StringToUtf8(in) + " from " +
+                            std::to_string(start) + (dfa.IgnoreCase() ? " ignoring case" : "") + " " + what;
+  ASSERT_EQ(got, want) << where;
+  ASSERT_EQ(pos, simPos) << where;
+  ASSERT_EQ(dfa.MatchStartPos(), sim.MatchStartPos()) << where;
+  ASSERT_EQ(dfa.MatchEndPos(), sim.MatchEndPos()) << where;
+  for (int32_t k = 1; k <= dfa.NrOfRegExpTokens(); ++k)
+    ASSERT_EQ(dfa.GetRegExpToken(k).ValidFrom, sim.GetRegExpToken(k).ValidFrom) << where << " token " << k;
+}
+
+struct Pair {
+  TGrep dfa{nullptr}, sim{nullptr};
+  explicit Pair(int64_t limit) {
+    for (TGrep* g : {&dfa, &sim}) {
+      g->SetStopOnError(false);
+      g->SetPlainSearchFactor(0);  // straight to the bounded search
+    }
+    dfa.SetDfaCacheLimit(limit);
+    sim.SetDfaCacheLimit(0);
+  }
+  void Set(const String& pattern, bool ignoreCase) {
+    for (TGrep* g : {&dfa, &sim}) {
+      g->SetIgnoreCase(ignoreCase);
+      g->SetRegExp(pattern);
+    }
+  }
+};
+
+}  // namespace
+
+TEST(GrepAutomaton, EqualsStepByStepSimulation) {
+  // Each pattern searches several inputs of different lengths and from
+  // different starts with one component, so that transitions built for one
+  // input (near its end, at position 1) are taken again in another.
+  std::mt19937 rng(977);
+  Pair pair(TGrep(nullptr).DfaCacheLimit());
+  int matches = 0, searches = 0;
+  for (int round = 0; round < 3000; ++round) {
+    pair.Set(RandomPattern(rng), rng() % 5 == 0);
+    for (int i = 0; i < 8; ++i) {
+      const String in = RandomText(rng, i % 2 ? u"aaaabbcA\u4e2d" : u"aaaaaaaaaaaab", i < 6 ? 24 : 200);
+      const int32_t start = rng() % 3 ? 1 : static_cast<int32_t>(rng() % (in.size() + 3));
+      ExpectSameSearch(pair.dfa, pair.sim, in, start, "");
+      ++searches;
+      matches += pair.dfa.MatchStartPos() > 0 && pair.dfa.MatchEndPos() >= pair.dfa.MatchStartPos() - 1;
+    }
+  }
+  EXPECT_GT(matches, searches / 10);
+}
+
+TEST(GrepAutomaton, FullCacheClearsOrGivesUpWithTheSameResults) {
+  // A cache of a few kilobytes holds a handful of states: long inputs fill
+  // it many times over within one search, and it is cleared and rebuilt
+  // (or, where that happens too often, given up). A limit of one byte
+  // clears at every step. Results must not change.
+  std::mt19937 rng(31337);
+  for (const int64_t limit : {int64_t{1}, int64_t{6000}, int64_t{40000}}) {
+    Pair pair(limit);
+    for (int round = 0; round < 400; ++round) {
+      pair.Set(RandomPattern(rng), false);
+      for (int i = 0; i < 3; ++i) {
+        const String in = RandomText(rng, u"aaaaaaabbc\u4e2d", 2000);
+        ExpectSameSearch(pair.dfa, pair.sim, in, 1, "limit " + std::to_string(limit));
+      }
+    }
+  }
+}
+
+TEST(GrepAutomaton, HostilePatternsOnLongLines) {
+  // The patterns the automaton is for, on lines long enough that the
+  // simulation alone takes a while: results of both, with the cache kept
+  // from one line to the next.
+  std::u16string stars;
+  for (int i = 0; i < 62; ++i) stars += u"a*";
+  const std::u16string patterns[] = {stars + u"b", u"(aa)*a*(aa)*a*(aa)*b$", u"[ab]*[ab]*a+b?[ab]*c",
+                                     u"a.*b.*a.*b.*a.*c", u"^a*(ab)*[ab]*b"};
+  for (const std::u16string& p : patterns) {
+    Pair pair(TGrep(nullptr).DfaCacheLimit());
+    pair.Set(p, false);
+    String line(20000, u'a');
+    ExpectSameSearch(pair.dfa, pair.sim, line, 1, "all a");
+    for (const size_t at : {size_t{19999}, size_t{10000}, size_t{3}}) {
+      line[at] = u'b';
+      ExpectSameSearch(pair.dfa, pair.sim, line, 1, "b at " + std::to_string(at));
+      ExpectSameSearch(pair.dfa, pair.sim, line, static_cast<int32_t>(at), "b at " + std::to_string(at));
+    }
+    line.back() = u'c';
+    ExpectSameSearch(pair.dfa, pair.sim, line, 1, "c at the end");
+  }
+}
+
+TEST(GrepAutomaton, TransitionsAreTakenOnlyWhereTheyWereMade) {
+  // A transition depends on more than the state and the character: whether
+  // the position is L + 1 (a character above code 255 must not stand for
+  // it), whether it is position 1 (for "^"), whether a search still starts
+  // there, and what the literals of two or more characters find there. Each
+  // row searches its inputs in turn with one component, so that transitions
+  // made by an earlier input meet the other context in a later one. In the
+  // last row, lists of the same threads differ only in the bits of the
+  // mirrored walk, and must be different states.
+  struct Case {
+    const char16_t* pattern;
+    std::vector<std::pair<std::u16string, int32_t>> searches;  // input and SearchStartPos
+  } cases[] = {
+      {u"a$", {{u"a\u4e2da", 1}, {u"a\u4e2d", 1}, {u"\u4e2da", 1}}},
+      {u"a[^b]*$", {{u"a\u4e2d\u4e2d", 1}, {u"a\u4e2db\u4e2d", 1}}},
+      {u"(ab)*c", {{u"ababcxxxx", 1}, {u"ababxxxx", 1}, {u"abacxxxx", 1}, {u"abac", 1}, {u"aba", 1}, {u"c", 1}}},
+      {u"x(abc)?(abcdef)+",
+       {{u"xabcabcdefxxxx", 1}, {u"xabcabcdexxxx", 1}, {u"xabcabcxxxx", 1}, {u"xabcdefabcdef", 1}}},
+      {u"^a*b", {{u"aab", 1}, {u"aab", 2}, {u"b", 1}, {u"ab", 2}}},
+      {u"a.*b", {{u"aabab", 1}, {u"xaab", 1}, {u"aabab", 3}}},
+      {u"b*a*b*$", {{u"ab", 1}, {u"ba\u4e2d", 1}, {u"ba", 2}}},
+      {u"ac*(ab)*.b?c", {{u"abaab\u4e2d", 1}}},
+  };
+  for (const Case& c : cases) {
+    Pair pair(TGrep(nullptr).DfaCacheLimit());
+    pair.Set(c.pattern, false);
+    for (const auto& [in, start] : c.searches) ExpectSameSearch(pair.dfa, pair.sim, in, start, "");
+  }
+}

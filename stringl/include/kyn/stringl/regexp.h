@@ -46,10 +46,22 @@
 // literal), and the extra memory is bounded by the number of tokens and
 // the length of their literals, whatever the input (a few kilobytes for
 // ordinary patterns).
+//
+// The simulation's steps are cached as a lazily built automaton (a DFA
+// whose states are the lists of calls due at a position): a step met before
+// costs a table look-up, so that the simulation mostly runs at a few
+// nanoseconds per character. The cache stays with the component until the
+// pattern or IgnoreCase changes; it takes at most about DfaCacheLimit bytes
+// (8 MiB unless set). When it is full it is cleared and built again from
+// where the search stands; a search that fills it again within fewer than
+// 10 characters per state built does without it, step by step. After the
+// plain search of a pattern has given up once, the next 63 searches with
+// that pattern start with the simulation at once.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "kyn/kynbase/errors.h"
@@ -166,11 +178,17 @@ class TGrep : public TComponent {
   void PrintRegExp(const String& FName) const;
 
   // How much work (token tests) the plain backtracking search may do, per
-  // input character and token, before the search starts over with the
-  // bounded simulation. 0 uses the simulation from the start. Results do not
-  // depend on it.
+  // input character, before the search starts over with the bounded
+  // simulation. 0 uses the simulation from the start. Results do not depend
+  // on it.
   int32_t PlainSearchFactor() const { return FPlainSearchFactor; }
   void SetPlainSearchFactor(int32_t Value) { FPlainSearchFactor = Value < 0 ? 0 : Value; }
+
+  // The memory, in bytes, that the automaton caching the simulation's steps
+  // may take (default 8 MiB; see above); 0 turns it off, and the simulation
+  // explores every step. Results do not depend on it.
+  int64_t DfaCacheLimit() const { return FDfaCacheLimit; }
+  void SetDfaCacheLimit(int64_t Value) { FDfaCacheLimit = Value < 0 ? 0 : Value; }
 
  private:
   int32_t CompileRegExp(const String& Pattern);
@@ -179,8 +197,13 @@ class TGrep : public TComponent {
 
   struct Search;      // the state of one search
   struct Simulation;  // the bounded simulation of a search
+  struct Dfa;         // the automaton caching the simulation's steps
+  struct DfaDeleter {
+    void operator()(Dfa* d) const;
+  };
   friend struct Search;
   friend struct Simulation;
+  friend struct Dfa;
 
   int32_t FLengRegExp = 0;
   bool FStopOnError = true;
@@ -192,6 +215,8 @@ class TGrep : public TComponent {
   int32_t FMatchStartPos = 0;
   int32_t FSrcStartPos = 1;
   int32_t FPlainSearchFactor = 1;
+  int64_t FDfaCacheLimit = int64_t{8} << 20;
+  std::unique_ptr<Dfa, DfaDeleter> FDfa;  // built when a search first needs it, dropped by compiling
   // The lowest and highest code of the set that token 1 tests (or repeats),
   // when it is a set that holds no code above 255; else 0 and 0xFFFF.
   char16_t FStartLo = 0;
