@@ -86,7 +86,6 @@ int32_t TGrep::CompileRegExp(const String& Pattern) {
   String s = FIgnoreCase ? AsciiLowerCase(Pattern) : Pattern;
   ResolveHexEscapes(s);
   FLengRegExp = 0;
-  FDfa.reset();
   for (TGrepToken& t : FRegExp) {
     t.NumChars = 0;
     t.ValidFrom = 0;
@@ -104,6 +103,7 @@ int32_t TGrep::CompileRegExp(const String& Pattern) {
       FStartHi = static_cast<char16_t>(t.Params.rend() - hi - 1);
     }
   }
+  PatternChanged();
   return FError;
 }
 

@@ -657,12 +657,15 @@ struct TGrep::Simulation : TGrep::Search {
 // paths are kept beside the automaton, and are only touched where a step
 // changes them.
 //
-// Memory: the states and transitions of both take at most about FDfaCacheLimit
-// bytes. When a transition is to be built beyond that, the cache is
-// cleared and the walk goes on from the current state; when it is cleared
-// twice in one search with fewer than 10 positions walked per state built
-// in between, the automaton does not pay and the search is done by the
-// simulation alone.
+// Memory: when a transition is to be built while the tables of both hold
+// more than FDfaCacheLimit bytes (the room they keep for growth included),
+// the cache is cleared and the walk goes on from the current state. One
+// step adds a state and a transition at the most and a table at most
+// doubles, so the tables stay below about twice the limit (the limit is at
+// most 1 GiB, so a row number times the number of symbols fits in 32 bits,
+// as fast entries hold it). When it is cleared twice in one search with
+// fewer than 10 positions walked per state built in between, the automaton
+// does not pay and the search is done by the simulation alone.
 struct TGrep::Dfa {
   using Thread = Simulation::Thread;
   static constexpr int32_t kNoSuccess = -2;
@@ -777,25 +780,20 @@ struct TGrep::Dfa {
     Clear();
   }
 
-  int32_t ClassOf(char16_t c) const {
-    if (c < 256) return byteClass[c];
+  int32_t ClassOf(char16_t c) const {  // of a code above 255
     for (const auto& [code, cls] : aboveSpecial)
       if (code == c) return cls;
     return aboveClass;
   }
 
-  int32_t Sym(const Search& s, int32_t q, bool start) const {
-    const int32_t sym = (q <= s.L ? ClassOf(s.At(q)) : endClass) * 2 + (start ? 1 : 0);
-    return hasBol ? sym * 2 + (q == 1 ? 1 : 0) : sym;
-  }
 
+  // The memory the tables hold, the room they keep for growth included.
   size_t Bytes() const {
     size_t b = sizeof(Dfa);
     for (const Machine& m : machines)
-      b += m.threads.size() * sizeof(DThread) + m.states.size() * sizeof(State) +
-           m.rows.size() * sizeof(uint64_t) + (m.sources.size() + m.slots.size()) * sizeof(int32_t) +
-           m.trans.size() * sizeof(Trans) +
-           m.passMasks.size() * sizeof(uint64_t);
+      b += m.threads.capacity() * sizeof(DThread) + m.states.capacity() * sizeof(State) +
+           m.rows.capacity() * sizeof(uint64_t) + (m.sources.capacity() + m.slots.capacity()) * sizeof(int32_t) +
+           m.trans.capacity() * sizeof(Trans) + m.passMasks.capacity() * sizeof(uint64_t);
     return b;
   }
 
@@ -889,16 +887,14 @@ struct TGrep::Dfa {
   }
 
   // A row entry is kNotBuilt, or a transition that only moves to a state
-  // and perhaps records passes (bit 63 clear: the state in the low 32 bits,
-  // above them the index of the passes + 1, 0 for none), or kSlow and the
-  // first of the transitions to look at.
+  // and perhaps records passes (bit 63 clear: the row of the state, its
+  // number times numSyms, in the low 32 bits, above them the index of the
+  // passes + 1, 0 for none), or kSlow and the first of the transitions to
+  // look at.
   static constexpr uint64_t kNotBuilt = ~uint64_t{0};
   static constexpr uint64_t kSlow = uint64_t{1} << 63;
 
   uint64_t& Entry(Machine& m, int32_t st, int32_t sym) const {
-    return m.rows[static_cast<size_t>(st) * static_cast<size_t>(numSyms) + static_cast<size_t>(sym)];
-  }
-  uint64_t Entry(const Machine& m, int32_t st, int32_t sym) const {
     return m.rows[static_cast<size_t>(st) * static_cast<size_t>(numSyms) + static_cast<size_t>(sym)];
   }
 
@@ -916,7 +912,7 @@ struct TGrep::Dfa {
   // automaton. Clearing the cache renumbers st.
   int32_t Build(bool mirrored, int32_t& st, int32_t q, bool start, Run& run) {
     Machine& m = machines[mirrored ? 1 : 0];
-    const int32_t sym = Sym(run.s, q, start);
+    const int32_t sym = SymAt(run.s.base, run.s.L, q, start);
     if (Bytes() > static_cast<size_t>(g.FDfaCacheLimit)) {
       if (run.clearedAt >= 0 && q - run.clearedAt < 10 * run.built) return -1;
       if (mirrored) FoldPasses(run);
@@ -965,7 +961,7 @@ struct TGrep::Dfa {
     uint64_t& e = Entry(m, st, sym);
     if (e == kNotBuilt) {
       const bool fast = tr.LitUsed == 0 && !tr.Matched && tr.Success == kNoSuccess && tr.Sources < 0;
-      e = fast ? uint64_t(uint32_t(tr.Target)) | uint64_t(tr.Passed + 1) << 32 : kSlow | uint64_t(ti);
+      e = fast ? uint64_t(uint32_t(tr.Target * numSyms)) | uint64_t(tr.Passed + 1) << 32 : kSlow | uint64_t(ti);
     } else {
       // A new variant goes to the end of the list: the first ones built
       // serve most of an input, those of its last few positions come later.
@@ -990,32 +986,52 @@ struct TGrep::Dfa {
     run.lastAt.assign(run.lastAt.size(), 0);
   }
 
+  // The symbol of position q of the input base[0, L).
+  int32_t SymAt(const char16_t* base, int32_t L, int32_t q, bool start) const {
+    int32_t cls = endClass;
+    if (q <= L) {
+      const char16_t c = base[q - 1];
+      cls = c < 256 ? byteClass[c] : ClassOf(c);
+    }
+    const int32_t sym = cls * 2 + (start ? 1 : 0);
+    return hasBol ? sym * 2 + (q == 1 ? 1 : 0) : sym;
+  }
+
   // The walk in mirrored order, as Simulation::RecordLastPasses: NoMatch
-  // with the last passes in run.lastPass, or Match.
+  // with the last passes in run.lastPass, or Match. The hot loop keeps the
+  // row of the current state (its number times numSyms), which fast
+  // entries hold.
   Outcome Mirrored(int32_t first, int32_t last, Run& run) {
     const Machine& m = machines[1];
     run.lastAt.assign(m.passMasks.size(), 0);
-    int32_t st = 0;
+    const char16_t* const base = run.s.base;
+    const int32_t L = run.s.L;
+    const uint64_t* rows = m.rows.data();
+    int32_t* lastAt = run.lastAt.data();
+    uint32_t row = 0;
     for (int32_t q = first;; ++q) {
-      if (st == 0) {
+      if (row == 0) {
         q = run.s.NextStart(q, last);
         if (q > last) break;
       }
-      const uint64_t e = Entry(m, st, Sym(run.s, q, q <= last));
+      const uint64_t e = rows[row + static_cast<uint32_t>(SymAt(base, L, q, q <= last))];
       if (e < kSlow) {
-        if (const uint64_t passed = e >> 32) run.lastAt[passed - 1] = q;
-        st = static_cast<int32_t>(static_cast<uint32_t>(e));
+        if (const uint64_t passed = e >> 32) lastAt[passed - 1] = q;
+        row = static_cast<uint32_t>(e);
         continue;
       }
+      auto st = static_cast<int32_t>(row / static_cast<uint32_t>(numSyms));
       int32_t ti = Find(m, e, run.s, q);
       if (ti < 0) {
         ti = Build(true, st, q, q <= last, run);
         if (ti < 0) return Outcome::GaveUp;
+        rows = m.rows.data();
+        lastAt = run.lastAt.data();
       }
       const Trans& tr = m.trans[static_cast<size_t>(ti)];
-      if (tr.Passed >= 0) run.lastAt[static_cast<size_t>(tr.Passed)] = q;
+      if (tr.Passed >= 0) lastAt[tr.Passed] = q;
       if (tr.Matched) return Outcome::Match;
-      st = tr.Target;
+      row = static_cast<uint32_t>(tr.Target * numSyms);
     }
     FoldPasses(run);
     return Outcome::NoMatch;
@@ -1027,23 +1043,28 @@ struct TGrep::Dfa {
     const Machine& m = machines[0];
     Simulation& p = run.paths;
     run.cur.clear();
-    int32_t st = 0;
+    const char16_t* const base = run.s.base;
+    const int32_t L = run.s.L;
+    const uint64_t* rows = m.rows.data();
+    uint32_t row = 0;
     for (int32_t q = first;; ++q) {
-      if (st == 0) {
+      if (row == 0) {
         if (p.success >= 0) break;
         q = run.s.NextStart(q, last);
       }
       const bool start = q <= last && p.success < 0;
-      if (st == 0 && !start) break;
-      const uint64_t e = Entry(m, st, Sym(run.s, q, start));
+      if (row == 0 && !start) break;
+      const uint64_t e = rows[row + static_cast<uint32_t>(SymAt(base, L, q, start))];
       if (e < kSlow) {
-        st = static_cast<int32_t>(static_cast<uint32_t>(e));
+        row = static_cast<uint32_t>(e);
         continue;
       }
+      auto st = static_cast<int32_t>(row / static_cast<uint32_t>(numSyms));
       int32_t ti = Find(m, e, run.s, q);
       if (ti < 0) {
         ti = Build(false, st, q, start, run);
         if (ti < 0) return Outcome::GaveUp;
+        rows = m.rows.data();
       }
       const Trans& tr = m.trans[static_cast<size_t>(ti)];
       const State& from = m.states[static_cast<size_t>(st)];
@@ -1075,7 +1096,7 @@ struct TGrep::Dfa {
         for (const int32_t r : run.cur) p.Release(r);
         run.cur.swap(run.next);
       }
-      st = tr.Target;
+      row = static_cast<uint32_t>(tr.Target * numSyms);
     }
     return p.success >= 0 ? Outcome::Match : Outcome::NoMatch;
   }
@@ -1118,6 +1139,16 @@ struct TGrep::Dfa {
 
 void TGrep::DfaDeleter::operator()(Dfa* d) const { delete d; }
 
+int64_t TGrep::DfaCacheBytes() const { return FDfa ? static_cast<int64_t>(FDfa->Bytes()) : 0; }
+
+void TGrep::PatternChanged() {
+  FDfa.reset();
+  int32_t quantified = 0;
+  for (int32_t k = 1; k < FLengRegExp; ++k)
+    quantified += Tok(k).Action == taMult0 || Tok(k).Action == taMult1 || Tok(k).Action == taOpti;
+  FPlainFirst = quantified < 3;
+}
+
 // ------------------------------------------------------------- MatchString
 
 bool TGrep::MatchString(StringView Instring, int32_t& MatchPos) {
@@ -1158,8 +1189,8 @@ bool TGrep::MatchString(StringView Instring, int32_t& MatchPos) {
     }
   }
 
-  if (FDfa && FDfa->plainSkips > 0 && FDfaCacheLimit > 0) {
-    --FDfa->plainSkips;
+  if (FDfaCacheLimit > 0 && (!FPlainFirst || (FDfa && FDfa->plainSkips > 0))) {
+    if (FDfa && FDfa->plainSkips > 0) --FDfa->plainSkips;
     const bool found = Dfa::Bounded(*this, Instring, L, first, last, false);
     FMatchStartPos = MatchPos = Tok(1).ValidFrom;
     return found;

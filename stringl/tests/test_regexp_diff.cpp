@@ -3,6 +3,7 @@
 // exponential time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -327,5 +328,30 @@ TEST(GrepAutomaton, TransitionsAreTakenOnlyWhereTheyWereMade) {
     Pair pair(TGrep(nullptr).DfaCacheLimit());
     pair.Set(c.pattern, false);
     for (const auto& [in, start] : c.searches) ExpectSameSearch(pair.dfa, pair.sim, in, start, "");
+  }
+}
+
+TEST(GrepAutomaton, CacheMemoryStaysBelowTwiceTheLimit) {
+  // Random patterns on long random lines make many states; the cache
+  // must be cleared before its tables outgrow the limit (allowing for one
+  // doubling of a table) and nothing must be left once the pattern changes.
+  // Some patterns must fill the cache for the test to mean anything.
+  std::mt19937 rng(4242);
+  for (const int64_t limit : {int64_t{16000}, int64_t{30000}}) {
+    Pair pair(limit);
+    int filled = 0;
+    for (int round = 0; round < 150; ++round) {
+      pair.Set(RandomPattern(rng), false);
+      ASSERT_EQ(pair.dfa.DfaCacheBytes(), 0);
+      int64_t most = 0;
+      for (int i = 0; i < 4; ++i) {
+        ExpectSameSearch(pair.dfa, pair.sim, RandomText(rng, u"aaaabbc\u4e2d", 6000), 1,
+                         "limit " + std::to_string(limit));
+        most = std::max(most, pair.dfa.DfaCacheBytes());
+        ASSERT_LE(pair.dfa.DfaCacheBytes(), 2 * limit + 4096) << kyn::StringToUtf8(pair.dfa.RegExp());
+      }
+      filled += most > limit;
+    }
+    EXPECT_GT(filled, 0) << "limit " << limit;
   }
 }

@@ -51,14 +51,20 @@
 // whose states are the lists of calls due at a position): a step met before
 // costs a table look-up, so that the simulation mostly runs at a few
 // nanoseconds per character. The cache stays with the component until the
-// pattern or IgnoreCase changes; it takes at most about DfaCacheLimit bytes
-// (8 MiB unless set). When it is full it is cleared and built again from
-// where the search stands; a search that fills it again within fewer than
-// 10 characters per state built does without it, step by step. After the
-// plain search of a pattern has given up once, the next 63 searches with
-// that pattern start with the simulation at once.
+// pattern or IgnoreCase changes. Before it builds a step it checks the
+// memory its tables hold (DfaCacheBytes); when that exceeds DfaCacheLimit
+// (8 MiB unless set) it is cleared and built again from where the search
+// stands. As one step adds little and a table grows by doubling, the memory
+// stays below about twice the limit, whatever the input. A search that fills
+// it again within fewer than 10 characters per state built does without it,
+// step by step. A pattern with three or more quantified tokens before its
+// last one (where backtracking multiplies the ways to split the input) is
+// searched with the simulation from the start; after the plain search of
+// another pattern has given up once, the next 63 searches with that pattern
+// start with the simulation at once. Both hold only while the cache is on.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -186,12 +192,19 @@ class TGrep : public TComponent {
 
   // The memory, in bytes, that the automaton caching the simulation's steps
   // may take (default 8 MiB; see above); 0 turns it off, and the simulation
-  // explores every step. Results do not depend on it.
+  // explores every step. Values above 1 GiB are taken as 1 GiB. Results do
+  // not depend on it.
   int64_t DfaCacheLimit() const { return FDfaCacheLimit; }
-  void SetDfaCacheLimit(int64_t Value) { FDfaCacheLimit = Value < 0 ? 0 : Value; }
+  void SetDfaCacheLimit(int64_t Value) { FDfaCacheLimit = std::clamp<int64_t>(Value, 0, int64_t{1} << 30); }
+  // The memory, in bytes, that the automaton's tables hold now: 0 before a
+  // search needs the automaton and after the pattern changes.
+  int64_t DfaCacheBytes() const;
 
  private:
   int32_t CompileRegExp(const String& Pattern);
+  // The matcher's part of compiling: drops the automaton, chooses where
+  // searches start.
+  void PatternChanged();
   TGrepToken& Tok(int32_t k) { return FRegExp[static_cast<size_t>(k - 1)]; }
   const TGrepToken& Tok(int32_t k) const { return FRegExp[static_cast<size_t>(k - 1)]; }
 
@@ -216,6 +229,7 @@ class TGrep : public TComponent {
   int32_t FSrcStartPos = 1;
   int32_t FPlainSearchFactor = 1;
   int64_t FDfaCacheLimit = int64_t{8} << 20;
+  bool FPlainFirst = true;  // searches start with the plain search
   std::unique_ptr<Dfa, DfaDeleter> FDfa;  // built when a search first needs it, dropped by compiling
   // The lowest and highest code of the set that token 1 tests (or repeats),
   // when it is a set that holds no code above 255; else 0 and 0xFFFF.
