@@ -1,8 +1,11 @@
 // TGrep: random pattern, input, IgnoreCase and SearchStartPos through the
 // compiler and the matcher. Checks the token invariants, the match bounds,
 // that the search result does not depend on when the bounded simulation takes
-// over, and, where the plain recursion is cheap, equality with it. Bytes from
-// 0xF0 stand for characters above code 255, which only negated sets hold.
+// over, that the automaton caching its steps (with the default cache and with
+// a small one that is cleared again and again) gives what the simulation
+// gives step by step, also in a second search that reuses the automaton, and,
+// where the plain recursion is cheap, equality with it. Bytes from 0xF0 stand
+// for characters above code 255, which only negated sets hold.
 #include <cstdlib>
 
 #include "../stringl/tests/grep_reference.h"
@@ -21,6 +24,14 @@ kyn::String Chars(const std::string& bytes) {
   kyn::String s;
   for (unsigned char b : bytes) s += b < 0xF0 ? static_cast<char16_t>(b) : static_cast<char16_t>(0x3B0 + b);
   return s;
+}
+
+// Both searched the same input from the same start: same results.
+void CheckSame(const kyn::TGrep& a, bool foundA, int32_t posA, const kyn::TGrep& b, bool foundB, int32_t posB) {
+  Check(foundA == foundB && posA == posB && a.MatchStartPos() == b.MatchStartPos() &&
+        a.MatchEndPos() == b.MatchEndPos());
+  for (int32_t k = 1; k <= a.NrOfRegExpTokens(); ++k)
+    Check(a.GetRegExpToken(k).ValidFrom == b.GetRegExpToken(k).ValidFrom);
 }
 
 void CheckTokens(const kyn::TGrep& g) {
@@ -52,15 +63,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const kyn::String pattern = Chars(in.bytes(patternLen));
   const kyn::String text = Chars(in.bytes(3000));
 
-  kyn::TGrep fast(nullptr), plain(nullptr);
-  for (kyn::TGrep* g : {&fast, &plain}) {
+  kyn::TGrep fast(nullptr), plain(nullptr), stepwise(nullptr), small(nullptr);
+  for (kyn::TGrep* g : {&fast, &plain, &stepwise, &small}) {
     g->SetStopOnError(false);
     g->SetIgnoreCase(flags & 1);
     g->SetRegExp(pattern);
     g->SetSearchStartPos(start);
   }
-  fast.SetPlainSearchFactor(0);   // simulates from the start
+  fast.SetPlainSearchFactor(0);   // the automaton from the start
   plain.SetPlainSearchFactor(16);  // mostly stays with the backtracking search
+  stepwise.SetPlainSearchFactor(0);
+  stepwise.SetDfaCacheLimit(0);  // the simulation step by step
+  small.SetPlainSearchFactor(0);
+  // The automaton alone takes about 9 KB: from clearing at every step to a
+  // few dozen states.
+  small.SetDfaCacheLimit(9000 + (flags >> 3) * 512);
   CheckTokens(fast);
   Check(fast.LastError() == plain.LastError() && fast.NrOfRegExpTokens() == plain.NrOfRegExpTokens());
 
@@ -83,5 +100,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (int32_t k = 1; k <= fast.NrOfRegExpTokens(); ++k)
     Check(fast.GetRegExpToken(k).ValidFrom == plain.GetRegExpToken(k).ValidFrom);
+
+  int32_t posStep = 0, posSmall = 0;
+  CheckSame(fast, found, posFast, stepwise, stepwise.MatchString(text, posStep), posStep);
+  CheckSame(small, small.MatchString(text, posSmall), posSmall, stepwise, found, posStep);
+
+  // Again on the rest of the input from another start, with the automata
+  // built so far.
+  const kyn::String rest = text.substr(text.size() / 3);
+  const int32_t start2 = static_cast<int32_t>(static_cast<uint32_t>(start) * 7 % (rest.size() + 2));
+  for (kyn::TGrep* g : {&fast, &stepwise, &small}) g->SetSearchStartPos(start2);
+  posFast = posStep = posSmall = 0;
+  const bool found2 = stepwise.MatchString(rest, posStep);
+  CheckSame(fast, fast.MatchString(rest, posFast), posFast, stepwise, found2, posStep);
+  CheckSame(small, small.MatchString(rest, posSmall), posSmall, stepwise, found2, posStep);
   return 0;
 }
