@@ -1,6 +1,7 @@
 // TGrep against std::regex (ECMAScript, optimize) and RE2 on patterns that
-// mean the same in all three, and TGrep on a pattern that makes plain
-// backtracking take exponential time.
+// mean the same in all three, against RE2 on patterns that make plain
+// backtracking take exponential time, and TGrep alone on one of those at
+// growing lengths.
 //
 // The shared patterns run over about 10 MB of generated text split into
 // lines, the way a grep uses the matcher: each implementation gets the lines
@@ -12,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <re2/re2.h>
 
+#include <memory>
 #include <random>
 #include <regex>
 #include <string>
@@ -72,11 +74,13 @@ int64_t CountStd(const std::regex& re) {
   return n;
 }
 
-int64_t CountRe2(const re2::RE2& re) {
+int64_t CountRe2On(const Text& text, const re2::RE2& re) {
   int64_t n = 0;
-  for (const std::string& line : TenMegabytes().lines8) n += re2::RE2::PartialMatch(line, re);
+  for (const std::string& line : text.lines8) n += re2::RE2::PartialMatch(line, re);
   return n;
 }
+
+int64_t CountRe2(const re2::RE2& re) { return CountRe2On(TenMegabytes(), re); }
 
 void RunKyn(benchmark::State& state, const std::string& pattern) {
   const std::regex re(pattern, std::regex::ECMAScript | std::regex::optimize);
@@ -151,10 +155,111 @@ KYN_REGEXP_GROUP(anchored, "^key=.*");
 KYN_REGEXP_GROUP(copyright, "^Copyright");
 KYN_REGEXP_GROUP(time, "[0-9]+:[0-9]+");
 
+// Patterns that send plain backtracking into exponential (or high
+// polynomial) time and TGrep to its bounded search, against RE2 only
+// (std::regex backtracks as well; RE2 spells a group (?:...)). Each runs
+// over one line of 4 MB of letters a (where it does not match, or, with a b
+// at its end, does) or over the lines of TenMegabytes (where some match);
+// the counts of matching lines and the first match start of each line must
+// agree with RE2's. As for the shared patterns, one component searches in
+// every iteration.
+const Text& OneLine(std::string line) {
+  static std::vector<std::unique_ptr<Text>> texts;
+  texts.push_back(std::make_unique<Text>());
+  texts.back()->lines16.push_back(kyn::Utf8ToString(line));
+  texts.back()->lines8.push_back(std::move(line));
+  return *texts.back();
+}
+const Text& FourMegabytesOfA() {
+  static const Text& text = OneLine(std::string(4u * 1000 * 1000, 'a'));
+  return text;
+}
+const Text& FourMegabytesOfAThenB() {
+  static const Text& text = OneLine(std::string(4u * 1000 * 1000, 'a') + "b");
+  return text;
+}
+
+struct Hostile {
+  std::string kyn;
+  std::string re2;
+  const Text& (*text)();
+};
+
+std::string Stars62() {
+  std::string p;
+  for (int i = 0; i < 62; ++i) p += "a*";
+  return p + "b";
+}
+
+// Whether and where each line matches, by RE2.
+int64_t CheckWithRe2(const Hostile& h, const re2::RE2& re, kyn::TGrep& g) {
+  const Text& t = h.text();
+  int64_t n = 0;
+  for (size_t i = 0; i < t.lines8.size(); ++i) {
+    re2::StringPiece m;
+    const bool a = re.Match(t.lines8[i], 0, t.lines8[i].size(), re2::RE2::UNANCHORED, &m, 1);
+    int32_t pos = 0;
+    const bool b = g.MatchString(t.lines16[i], pos);
+    if (a != b || (a && pos != m.data() - t.lines8[i].data() + 1)) return -1;
+    n += a;
+  }
+  return n;
+}
+
+void BM_HostileKyn(benchmark::State& state, const Hostile& h) {
+  kyn::TGrep g(nullptr);
+  g.SetRegExp(kyn::Utf8ToString(h.kyn));
+  const re2::RE2 re(h.re2);
+  const int64_t expected = CheckWithRe2(h, re, g);
+  int64_t got = 0;
+  for (auto _ : state) {
+    got = 0;
+    for (const kyn::String& line : h.text().lines16) {
+      int32_t pos = 0;
+      got += g.MatchString(line, pos);
+    }
+    benchmark::DoNotOptimize(got);
+  }
+  if (expected < 0 || got != expected) state.SkipWithError("TGrep and RE2 disagree on the matching lines");
+  state.counters["lines_matched"] = static_cast<double>(got);
+}
+
+void BM_HostileRe2(benchmark::State& state, const Hostile& h) {
+  const re2::RE2 re(h.re2);
+  if (!re.ok()) state.SkipWithError("RE2 rejects the pattern");
+  h.text();
+  int64_t got = 0;
+  for (auto _ : state) {
+    got = CountRe2On(h.text(), re);
+    benchmark::DoNotOptimize(got);
+  }
+  state.counters["lines_matched"] = static_cast<double>(got);
+}
+
+#define KYN_REGEXP_HOSTILE(group, kynPattern, re2Pattern, text)                                     \
+  const Hostile hostile_##group{kynPattern, re2Pattern, text};                                       \
+  BENCHMARK_CAPTURE(BM_HostileKyn, group, hostile_##group)->Name(#group "/kyn")->Unit(benchmark::kMillisecond); \
+  BENCHMARK_CAPTURE(BM_HostileRe2, group, hostile_##group)->Name(#group "/re2")->Unit(benchmark::kMillisecond)
+
+// The case the automaton was made for: 62 times "a*" then "b", not found
+// and found 4 MB away.
+KYN_REGEXP_HOSTILE(stars62, Stars62(), Stars62(), FourMegabytesOfA);
+KYN_REGEXP_HOSTILE(stars62found, Stars62(), Stars62(), FourMegabytesOfAThenB);
+// Quantified groups of two and three characters (the (a|aa)* of engines
+// with alternation).
+KYN_REGEXP_HOSTILE(groups, "(aa)*(aaa)*a*(aa)*(aaa)*a*(aa)*b", "(?:aa)*(?:aaa)*a*(?:aa)*(?:aaa)*a*(?:aa)*b",
+                   FourMegabytesOfA);
+// Quantified sets, one within the other, before a digit run and an x.
+KYN_REGEXP_HOSTILE(classes, "[a-z]*[a-y]*[a-x]*[a-z]*[a-e]*[a-z]*[a-z]*[0-9]+x",
+                   "[a-z]*[a-y]*[a-x]*[a-z]*[a-e]*[a-z]*[a-z]*[0-9]+x", TenMegabytes);
+// A long chain of ".*" between letters.
+KYN_REGEXP_HOSTILE(dotchain, "k.*e.*y.*v.*a.*l.*u.*e.*a.*b.*c", "k.*e.*y.*v.*a.*l.*u.*e.*a.*b.*c", TenMegabytes);
+// Stars and sets before a rare pair of characters.
+KYN_REGEXP_HOSTILE(starsets, "a*[ab]*.*[a-z]*b*.*[0-9]*.*a*=4", "a*[ab]*.*[a-z]*b*.*[0-9]*.*a*=4", TenMegabytes);
 
 // a*a*a*a*a*a*a*a*b against n letters a: no match, every start fails. Plain
-// backtracking needs time exponential in the number of a*; the table of
-// known failures keeps it at about n x tokens.
+// backtracking needs time exponential in the number of a*; the bounded
+// search keeps it linear in n.
 void BM_Patho(benchmark::State& state) {
   kyn::TGrep g(nullptr);
   g.SetRegExp(u"a*a*a*a*a*a*a*a*b");
