@@ -8,6 +8,7 @@
 #include "kyn/graphics/fonts.h"
 #include "kyn/graphics/printer.h"
 #include "kyn/kynbase/errors.h"
+#include "kyn/platform/string.h"
 
 namespace kyn {
 namespace {
@@ -54,13 +55,23 @@ struct TAt {
   }
 };
 
+// The character of a character mark: the mark type is a code of the
+// Windows-1252 code page, except that 200 to 209 give the digits 0 to 9.
+// The five codes the code page leaves undefined have no character (0).
+char16_t MarkCharacter(uint8_t MarkType) {
+  if (MarkType >= 200 && MarkType <= 209) return static_cast<char16_t>(MarkType - 152);
+  const char16_t ch = AnsiCharToWide(MarkType);
+  return ch >= 0x80 && ch <= 0x9F ? 0 : ch;
+}
+
 void DrawCharacterMark(TCanvas& C, uint8_t MarkType, int32_t x, int32_t y) {
-  const char16_t ch = (MarkType >= 200 && MarkType <= 209) ? static_cast<char16_t>(MarkType - 152) : MarkType;
+  const char16_t ch = MarkCharacter(MarkType);
+  C.Font().SetColor(C.Pen().Color());
+  C.Brush().SetStyle(bsClear);
+  if (ch == 0) return;
   const String text(1, ch);
   const int32_t w = C.TextWidth(text);
   const int32_t h = C.TextHeight(text);
-  C.Font().SetColor(C.Pen().Color());
-  C.Brush().SetStyle(bsClear);
   C.TextOut(Offset(x, -(w / 2)), Offset(y, -(h / 2)), text);
 }
 

@@ -224,7 +224,22 @@ TEST(DrawMarkOnCanvas, CharacterMarksAreCentredText) {
     uint8_t mark;
     std::u16string text;
   };
-  for (const Case& k : std::vector<Case>{{205, u"5"}, {200, u"0"}, {209, u"9"}, {65, u"A"}, {52, u"4"}, {255, u"\u00FF"}}) {
+  // Codes from 128 on are those of the Windows-1252 code page: 128 to 159
+  // are typographic characters there, not control characters.
+  for (const Case& k : std::vector<Case>{{205, u"5"},
+                                         {200, u"0"},
+                                         {209, u"9"},
+                                         {65, u"A"},
+                                         {52, u"4"},
+                                         {255, u"\u00FF"},
+                                         {128, u"\u20AC"},
+                                         {133, u"\u2026"},
+                                         {142, u"\u017D"},
+                                         {150, u"\u2013"},
+                                         {153, u"\u2122"},
+                                         {159, u"\u0178"},
+                                         {160, u"\u00A0"},
+                                         {199, u"\u00C7"}}) {
     Screen s;
     const int w = s.c.TextWidth(k.text), h = s.c.TextHeight(k.text);
     DrawMarkOnCanvas(s.c, k.mark, 20, 20);
@@ -234,6 +249,19 @@ TEST(DrawMarkOnCanvas, CharacterMarksAreCentredText) {
     EXPECT_EQ(s.c.Font().Color(), kInk);
     EXPECT_EQ(s.c.Brush().Style(), bsClear);
     EXPECT_EQ(s.c.Brush().Color(), 0x00FF00u);
+  }
+}
+
+// The five codes that Windows-1252 leaves undefined draw nothing, but set
+// the font colour and the brush style as every character mark does.
+TEST(DrawMarkOnCanvas, UndefinedCodePageCharactersDrawNothing) {
+  for (const uint8_t mark : {129, 141, 143, 144, 157}) {
+    Screen s;
+    DrawMarkOnCanvas(s.c, mark, 20, 20);
+    EXPECT_EQ(s.c.Calls(), Calls{}) << int{mark};
+    EXPECT_TRUE(Inked(s.c.Image()).empty()) << int{mark};
+    EXPECT_EQ(s.c.Font().Color(), kInk);
+    EXPECT_EQ(s.c.Brush().Style(), bsClear);
   }
 }
 

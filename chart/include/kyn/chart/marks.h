@@ -1,9 +1,11 @@
 // Data-point marks, frames and related drawing helpers for charts.
 //
 // Marks 0 to 51 are small shapes of at most 9 x 9 device pixels centred on a
-// point; every other byte value draws one character (200 to 209 the digits 0
-// to 9, the rest the character of that code) centred on the point in the
-// canvas font. On a printer's canvas (one whose DeviceKind is dkPrinter: the
+// point; every other byte value draws one character centred on the point in
+// the canvas font: 200 to 209 the digits 0 to 9, the rest the character of
+// that code in the Windows-1252 code page (so 128 is the euro sign and 150
+// the en dash, not a control character). The five codes that Windows-1252
+// leaves undefined (129, 141, 143, 144, 157) draw nothing. On a printer's canvas (one whose DeviceKind is dkPrinter: the
 // current printer's canvas, recognised by identity, the canvas of any other
 // TPrinter, or a Cairo canvas on a PDF or PostScript surface) marks 1 to 6,
 // 18 and 25 are drawn with lines instead of pixel patterns.
@@ -24,7 +26,8 @@ namespace kyn {
 
 // Draws mark MarkType centred on (x, y) with the canvas's pen colour. The
 // brush colour is kept; outlined shapes leave the brush style solid, character
-// marks leave it clear and the font colour at the pen colour.
+// marks (the undefined codes too) leave it clear and the font colour at the
+// pen colour.
 void DrawMarkOnCanvas(TCanvas& Canvas, uint8_t MarkType, int32_t x, int32_t y);
 
 // A new bitmap of 2 * size + 7 pixels square (size clamped to 0..255) in the
