@@ -1,6 +1,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -13,9 +14,41 @@ namespace {
 // Cairo takes coordinates as doubles; far-away points are brought into a
 // range where its fixed-point arithmetic stays sound. Nothing that far can be
 // seen on any device.
+constexpr double kCoordLimit = 1 << 22;
 double Coord(int64_t v) { return static_cast<double>(std::clamp<int64_t>(v, -(1 << 22), 1 << 22)); }
 
+// The part of the segment P + t D, t in [0, 1], inside the box [Lo, Hi] on
+// both axes: [T0, T1], empty when T0 > T1.
+struct TSegmentPart {
+  long double T0 = 0, T1 = 1;
+};
+TSegmentPart ClipSegment(long double Px, long double Py, long double Dx, long double Dy, long double XLo,
+                         long double XHi, long double YLo, long double YHi) {
+  TSegmentPart part;
+  const auto edge = [&](long double p, long double d, long double lo, long double hi) {
+    if (d == 0) {
+      if (p < lo || p > hi) part.T0 = 1, part.T1 = 0;
+      return;
+    }
+    long double a = (lo - p) / d, b = (hi - p) / d;
+    if (a > b) std::swap(a, b);
+    part.T0 = std::max(part.T0, a);
+    part.T1 = std::min(part.T1, b);
+  };
+  edge(Px, Dx, XLo, XHi);
+  edge(Py, Dy, YLo, YHi);
+  return part;
+}
+
 }  // namespace
+
+bool TCairoCanvas::ClipBox(double& X1, double& Y1, double& X2, double& Y2) const {
+  cairo_clip_extents(FCr, &X1, &Y1, &X2, &Y2);
+  // An unbounded surface (a recording surface without extents) reports an
+  // infinite clip.
+  return std::isfinite(X1) && std::isfinite(Y1) && std::isfinite(X2) && std::isfinite(Y2) &&
+         std::max({-X1, -Y1, X2, Y2}) <= kCoordLimit;
+}
 
 TCairoCanvas::TCairoCanvas(cairo_t* Context) { SetContext(Context); }
 
@@ -52,10 +85,10 @@ bool TCairoCanvas::PreparePen() const {
 
 void TCairoCanvas::Line(int32_t X0, int32_t Y0, int32_t X1, int32_t Y1) {
   if (Pen().Style() == psClear) return;
+  double cx1, cy1, cx2, cy2;
+  if (DeviceKind() == dkPrinter || !ClipBox(cx1, cy1, cx2, cy2)) return VectorLine(X0, Y0, X1, Y1);
   // The raster canvas's pixels: for a thin pen runs of neighbours in a row or
   // column become one rectangle, for a wide one each row of the swept squares.
-  double cx1, cy1, cx2, cy2;
-  cairo_clip_extents(FCr, &cx1, &cy1, &cx2, &cy2);
   const int64_t w = Pen().DrawWidth();
   const int64_t xLo = static_cast<int64_t>(std::floor(cx1)), xHi = static_cast<int64_t>(std::ceil(cx2));
   const int64_t yLo = static_cast<int64_t>(std::floor(cy1)), yHi = static_cast<int64_t>(std::ceil(cy2));
@@ -98,6 +131,43 @@ void TCairoCanvas::Line(int32_t X0, int32_t Y0, int32_t X1, int32_t Y1) {
   cairo_set_fill_rule(FCr, CAIRO_FILL_RULE_WINDING);
   SetColor(Pen().Color());
   cairo_fill(FCr);
+}
+
+void TCairoCanvas::VectorLine(int32_t X0, int32_t Y0, int32_t X1, int32_t Y1) {
+  const int64_t dx = int64_t{X1} - X0, dy = int64_t{Y1} - Y0;
+  const int64_t n = std::max(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy);  // the pixels the line sets
+  if (n == 0) return;
+  if (n == 1) return PenDot(X0, Y0);
+  // From the centre of the pen's square at the first pixel to its centre at
+  // the last one, the pixel before (X1, Y1).
+  const int64_t w = Pen().DrawWidth();
+  const long double c = w / 2.0L - static_cast<long double>((w - 1) / 2);
+  const long double px = X0 + c, py = Y0 + c;
+  const long double ddx = static_cast<long double>(dx) * (n - 1) / n, ddy = static_cast<long double>(dy) * (n - 1) / n;
+  // Only the part that can be seen, and that Cairo's coordinates can hold.
+  double cx1 = -kCoordLimit, cy1 = -kCoordLimit, cx2 = kCoordLimit, cy2 = kCoordLimit;
+  if (!ClipBox(cx1, cy1, cx2, cy2)) cx1 = cy1 = -kCoordLimit, cx2 = cy2 = kCoordLimit;
+  const long double margin = static_cast<long double>(w) + 2;
+  const TSegmentPart part = ClipSegment(px, py, ddx, ddy, cx1 - margin, cx2 + margin, cy1 - margin, cy2 + margin);
+  if (part.T0 > part.T1) return;
+  const long double length = std::sqrt(ddx * ddx + ddy * ddy);
+  // A pattern run of k pixels is a dash from the centre of its first pixel to
+  // that of its last, its caps reaching half the pen width beyond them.
+  const graphics_detail::TPenPattern pat = graphics_detail::PenPattern(Pen().Style());
+  const double step = static_cast<double>(length / (n - 1));
+  std::array<double, 6> dashes{};
+  for (int i = 0; i < pat.Count; ++i)
+    dashes[static_cast<size_t>(i)] = (pat.Runs[static_cast<size_t>(i)] + (i % 2 ? 1 : -1)) * step;
+  cairo_new_path(FCr);
+  cairo_move_to(FCr, static_cast<double>(px + part.T0 * ddx), static_cast<double>(py + part.T0 * ddy));
+  cairo_line_to(FCr, static_cast<double>(px + part.T1 * ddx), static_cast<double>(py + part.T1 * ddy));
+  cairo_set_antialias(FCr, CAIRO_ANTIALIAS_NONE);
+  cairo_set_line_width(FCr, static_cast<double>(w));
+  cairo_set_line_cap(FCr, CAIRO_LINE_CAP_SQUARE);
+  cairo_set_dash(FCr, dashes.data(), pat.Count, static_cast<double>(part.T0 * length));
+  SetColor(Pen().Color());
+  cairo_stroke(FCr);
+  cairo_set_dash(FCr, nullptr, 0, 0);
 }
 
 void TCairoCanvas::LineTo(int32_t X, int32_t Y) {

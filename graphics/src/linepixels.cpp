@@ -7,20 +7,9 @@
 #include <vector>
 
 namespace kyn::graphics_detail {
-namespace {
 
-using i128 = __int128;
-
-
-// On/off run lengths of the pen styles; an empty pattern is solid.
-struct TPattern {
-  std::array<uint8_t, 6> Runs{};
-  int Count = 0;
-  int Length = 0;
-};
-
-TPattern PatternOf(TPenStyle s) {
-  TPattern p;
+TPenPattern PenPattern(TPenStyle s) {
+  TPenPattern p;
   auto set = [&](std::initializer_list<uint8_t> runs) {
     for (uint8_t r : runs) {
       p.Runs[static_cast<size_t>(p.Count++)] = r;
@@ -37,8 +26,12 @@ TPattern PatternOf(TPenStyle s) {
   return p;
 }
 
+namespace {
+
+using i128 = __int128;
+
 // Whether step `i` of a line is "on" in the pattern.
-bool PatternOn(const TPattern& p, int64_t i) {
+bool PatternOn(const TPenPattern& p, int64_t i) {
   if (p.Count == 0) return true;
   int64_t k = i % p.Length;
   for (int r = 0; r < p.Count; ++r) {
@@ -87,7 +80,7 @@ void ForEachLinePixel(int32_t X0, int32_t Y0, int32_t X1, int32_t Y1, TPenStyle 
   const i128 num0 = static_cast<i128>(2) * iFrom * dMin + dMaj - 1;
   int64_t k = FloorDiv(num0, den);
   int64_t rem = static_cast<int64_t>(num0 - static_cast<i128>(k) * den);  // 0 <= rem < den
-  const TPattern pat = PatternOf(Style);
+  const TPenPattern pat = PenPattern(Style);
   for (int64_t i = iFrom;; ++i) {
     if (PatternOn(pat, i)) {
       const int64_t maj = m0 + sMaj * i;

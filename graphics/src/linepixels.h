@@ -2,12 +2,22 @@
 // the same ones. Internal to the graphics platform.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 
 #include "kyn/graphics/canvas.h"
 
 namespace kyn::graphics_detail {
+
+// The pattern of a pen style as run lengths in pixels, on and off in turn
+// (Count runs, Count even); Count 0 for a solid pen.
+struct TPenPattern {
+  std::array<uint8_t, 6> Runs{};
+  int Count = 0;
+  int Length = 0;  // the sum of the runs
+};
+TPenPattern PenPattern(TPenStyle Style);
 
 // Calls Plot(x, y) for each pixel of the line from (X0, Y0) to (X1, Y1), the
 // end point left out, that the pen style's pattern sets, in order from the

@@ -4,6 +4,8 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 
 #include "kyn/graphics.h"
@@ -96,6 +98,110 @@ TEST(CairoCanvas, ThinBoxBordersLikeTheRasterCanvas) {
   }
 }
 
+// Output of a PDF or SVG surface, collected in memory.
+cairo_status_t Collect(void* out, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(out)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+// A line on every kind of surface: an unbounded recording surface, whose
+// clip is infinite, took no ink at all.
+TEST(CairoCanvas, DrawsLinesOnEveryKindOfSurface) {
+  const cairo_rectangle_t box{0, 0, 300, 300};
+  for (const bool bounded : {false, true}) {
+    cairo_surface_t* s = cairo_recording_surface_create(CAIRO_CONTENT_COLOR, bounded ? &box : nullptr);
+    cairo_t* cr = cairo_create(s);
+    TCairoCanvas c(cr);
+    c.MoveTo(0, 0);
+    c.LineTo(100, 100);
+    double x, y, w, h;
+    cairo_recording_surface_ink_extents(s, &x, &y, &w, &h);
+    EXPECT_NEAR(x, 0, 1) << bounded;
+    EXPECT_NEAR(y, 0, 1) << bounded;
+    EXPECT_NEAR(w, 100, 2) << bounded;
+    EXPECT_NEAR(h, 100, 2) << bounded;
+    c.SetContext(nullptr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(s);
+  }
+  // PDF and SVG: the page with the line is another than the empty page.
+  using Create = cairo_surface_t* (*)(cairo_write_func_t, void*, double, double);
+  for (const Create create : {Create{cairo_pdf_surface_create_for_stream}, Create{cairo_svg_surface_create_for_stream}}) {
+    std::string page[2];
+    for (int lines = 0; lines < 2; ++lines) {
+      cairo_surface_t* s = create(Collect, &page[lines], 300, 300);
+      cairo_t* cr = cairo_create(s);
+      TCairoCanvas c(cr);
+      c.MoveTo(0, 0);
+      if (lines) c.LineTo(100, 100);
+      c.SetContext(nullptr);
+      cairo_destroy(cr);
+      cairo_surface_destroy(s);
+    }
+    EXPECT_GT(page[1].size(), page[0].size());
+  }
+}
+
+// Where no pixel grid binds the drawing (a printer, a surface without
+// bounds), a line is a stroke with the pen's width through the centres of
+// its first and last pixel, dashed in the pen's pattern: replayed at the
+// same scale, its ink lies close to the raster canvas's pixels, and the
+// other way round.
+TEST(CairoCanvas, LinesWithoutAPixelGridFollowTheRasterPixels) {
+  std::mt19937 rng(11);
+  const TPenStyle styles[] = {psSolid, psDash, psDot, psDashDot, psDashDotDot};
+  for (int round = 0; round < 200; ++round) {
+    std::uniform_int_distribution<int> coord(0, 29), width(1, round % 3 ? 1 : 7);
+    const int x0 = coord(rng), y0 = coord(rng), x1 = coord(rng), y1 = coord(rng), w = width(rng);
+    const TPenStyle style = styles[round % 5];
+    const auto draw = [&](TCanvas& c) {
+      c.Pen().SetColor(0);
+      c.Pen().SetWidth(w);
+      c.Pen().SetStyle(style);
+      c.MoveTo(x0, y0);
+      c.LineTo(x1, y1);
+    };
+    cairo_surface_t* rec = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
+    cairo_t* rcr = cairo_create(rec);
+    {
+      TCairoCanvas vector(rcr);
+      draw(vector);
+    }
+    cairo_destroy(rcr);
+    CairoImage shown;
+    cairo_set_source_surface(shown.cr, rec, 0, 0);
+    cairo_paint(shown.cr);
+    cairo_surface_destroy(rec);
+    TCairoCanvas replayed(shown.cr);
+    TImage32 img(30, 30, 0xFFFFFF);
+    TRasterCanvas raster(img);
+    draw(raster);
+    // How far the ink of `a` strays from that of `b`, in pixels (Chebyshev).
+    const auto stray = [](TCanvas& a, TCanvas& b) {
+      int worst = 0;
+      for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x) {
+          if (a.Pixels(x, y) == 0xFFFFFF) continue;
+          int d = 0;
+          while (d < 30) {
+            bool near = false;
+            for (int v = y - d; v <= y + d && !near; ++v)
+              for (int u = x - d; u <= x + d && !near; ++u) near = b.Pixels(u, v) == 0;
+            if (near) break;
+            ++d;
+          }
+          worst = std::max(worst, d);
+        }
+      return worst;
+    };
+    const int limit = 1 + w / 4;
+    EXPECT_LE(stray(replayed, raster), limit) << "round " << round << ": (" << x0 << "," << y0 << ")-(" << x1 << ","
+                                              << y1 << ") width " << w << " style " << static_cast<int>(style);
+    EXPECT_LE(stray(raster, replayed), limit) << "round " << round << ": (" << x0 << "," << y0 << ")-(" << x1 << ","
+                                              << y1 << ") width " << w << " style " << static_cast<int>(style);
+  }
+}
+
 TEST(CairoCanvas, WithoutAContextDoesNothing) {
   TCairoCanvas c;
   c.MoveTo(0, 0);
@@ -137,6 +243,32 @@ TEST(Printer, WritesThePagesAsPdf) {
   // The font keeps its point size at the printer's resolution.
   EXPECT_EQ(p.Canvas().Font().Size(), 8);
   EXPECT_EQ(p.Canvas().Font().Height(), 33);
+}
+
+// The printer draws lines as strokes: a diagonal line across a page makes a
+// PDF of a few hundred bytes, where a rectangle per run of pixels made tens
+// of kilobytes (A4 at 300 dpi) or megabytes (5 m at 2400 dpi).
+TEST(Printer, LinesAreStrokesInThePdf) {
+  const kyntest::TempDir dir("printer");
+  struct Case {
+    double mm;
+    int32_t dpi;
+  };
+  for (const Case& k : {Case{210, 300}, Case{5000, 2400}}) {
+    TPrinter p;
+    p.SetPaperSize(k.mm, k.mm);
+    p.SetResolution(k.dpi);
+    const std::string path = dir.File("line.pdf");
+    p.SetFileName(Utf8ToString(path));
+    p.BeginDoc();
+    p.Canvas().MoveTo(0, 0);
+    p.Canvas().LineTo(p.PageWidth(), p.PageHeight() / 3);
+    p.Canvas().Pen().SetStyle(psDashDot);
+    p.Canvas().Pen().SetWidth(9);
+    p.Canvas().LineTo(0, p.PageHeight());
+    p.EndDoc();
+    EXPECT_LT(kyntest::ReadFile(path).size(), 3000u) << k.mm << " mm at " << k.dpi << " dpi";
+  }
 }
 
 TEST(Canvas, DeviceKindTellsPrintersFromScreens) {

@@ -44,6 +44,7 @@ TEST(KynMarks, PdfAndArgumentErrors) {
   const auto pdf = RunKyn({"marks", "--pdf", dir.File("m.pdf")});
   ASSERT_EQ(pdf.status, 0) << pdf.err;
   EXPECT_EQ(ReadFile(dir.File("m.pdf")).substr(0, 5), "%PDF-");
+  EXPECT_LE(ReadFile(dir.File("m.pdf")).size(), 100u * 1024u);  // the printer draws strokes, not pixels
   struct Case {
     std::vector<std::string> args;
     int status;

@@ -6,6 +6,17 @@
 // pixel centres, which come out as on the raster canvas within the limits of
 // Cairo's own rasteriser; ellipse outlines are solid, as there. Text uses
 // Cairo's font selection by family name (smoothed, as text usually is).
+//
+// Where no pixel grid binds the drawing, lines (rectangle borders included)
+// are strokes instead of pixels: on a printer's canvas (DeviceKind dkPrinter,
+// PDF and PostScript surfaces among them) and on a surface without bounds (a
+// recording surface made without extents). Such a line is a stroke of the pen
+// width with square caps from the centre of the pen's square at the line's
+// first pixel to its centre at the last (the end point stays left out), dashed
+// with the pen pattern's runs of pixels; a line of one pixel is the pen's
+// square, one of none draws nothing. A page of lines thus stays small, and a
+// stroke lies within about a quarter of the pen width (and a pixel) of the
+// raster canvas's pixels.
 // Pixels can be read only from image surfaces (drawn without a transform);
 // other surfaces give kInvalidColor. Without a context every call does nothing.
 #pragma once
@@ -45,6 +56,11 @@ class TCairoCanvas : public TCanvas {
 
  private:
   void Line(int32_t X0, int32_t Y0, int32_t X1, int32_t Y1);
+  // The line as a stroke: the printer form, and the form on unbounded surfaces.
+  void VectorLine(int32_t X0, int32_t Y0, int32_t X1, int32_t Y1);
+  // The clip's bounds in user space; false when the surface has none (or
+  // none within reach of Cairo's coordinates).
+  bool ClipBox(double& X1, double& Y1, double& X2, double& Y2) const;
   // The pen's square around (X, Y), as the raster canvas sets it.
   void PenDot(int32_t X, int32_t Y);
   void SetColor(TColor C) const;
