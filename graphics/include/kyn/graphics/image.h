@@ -51,11 +51,23 @@ class TImage32 {
 
   // Reads the PNG file FileName (named through ResolvePath): any PNG that
   // libpng reads, as RGB without alpha (transparency is dropped, the top
-  // bytes are 0). EImageError when the file cannot be read or decoded or its
-  // size is one the constructor refuses.
+  // bytes are 0). Palettes and gray are expanded, 16-bit samples scaled to 8
+  // bits; a file that states its gamma (gAMA, sRGB or iCCP chunk) is brought
+  // to sRGB, any other is taken as sRGB. EImageError when the file cannot be
+  // read or decoded or its size is one the constructor refuses (more than
+  // MaxSide on a side or MaxPixels in all).
+  //
+  // The image is decoded row by row, and the pixels are kept in a store that
+  // grows with the rows actually decoded (an interlaced image's passes are
+  // kept as they come and placed at the end): a file costs memory in
+  // proportion to the image data it holds, not to the size its header
+  // claims. A short header claiming 65536 x 1024 pixels fails at once.
   static TImage32 ReadFromPNG(const String& FileName);
 
  private:
+  // Adopts Pixels, Width * Height of them (sizes already checked).
+  TImage32(int32_t Width, int32_t Height, std::vector<uint32_t>&& Pixels);
+
   int32_t FWidth;
   int32_t FHeight;
   bool FHasAlpha = false;
