@@ -216,6 +216,54 @@ TEST(RasterCanvasFigures, EllipseIsRoundSymmetricAndInsideItsBox) {
   EXPECT_EQ(Inked(g.img).size(), 3u + 5 + 7 + 7 + 7 + 5 + 3);
 }
 
+// The ellipse by its rules, pixel by pixel: the interior is the pixels whose
+// centres lie inside or on the ellipse, filled with the brush; the outline,
+// drawn over it, the interior pixels with a 4-neighbour outside, each
+// stamping the pen's w x w square. Against the canvas on many random boxes,
+// in and around the picture, with pens of many widths.
+TEST(RasterCanvasFigures, EllipseFollowsItsRulesPixelByPixel) {
+  std::mt19937 rng(17);
+  for (int round = 0; round < 1500; ++round) {
+    std::uniform_int_distribution<int> coord(-30, 70), width(1, round % 10 == 0 ? 60 : 9);
+    const int x1 = coord(rng), y1 = coord(rng), x2 = coord(rng), y2 = coord(rng);
+    const int w = round % 3 == 0 ? 1 : width(rng);
+    const bool filled = round % 2 == 0, outlined = round % 7 != 0;
+    const int64_t bx1 = std::min(x1, x2), bx2 = std::max(x1, x2), by1 = std::min(y1, y2), by2 = std::max(y1, y2);
+    const auto inside = [&](int64_t x, int64_t y) {
+      if (x < bx1 || x >= bx2 || y < by1 || y >= by2) return false;
+      const int64_t u = 2 * x + 1 - (bx1 + bx2), v = 2 * y + 1 - (by1 + by2), W = bx2 - bx1, H = by2 - by1;
+      return u * u * H * H + v * v * W * W <= W * W * H * H;
+    };
+    std::vector<std::string> model(40, std::string(40, '.'));
+    if (filled)
+      for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+          if (inside(x, y)) model[y][x] = 'o';
+    if (outlined)
+      for (int64_t y = by1; y < by2; ++y)
+        for (int64_t x = bx1; x < bx2; ++x) {
+          if (!inside(x, y) || (inside(x - 1, y) && inside(x + 1, y) && inside(x, y - 1) && inside(x, y + 1))) continue;
+          for (int64_t v = y - (w - 1) / 2; v < y - (w - 1) / 2 + w; ++v)
+            for (int64_t u = x - (w - 1) / 2; u < x - (w - 1) / 2 + w; ++u)
+              if (u >= 0 && v >= 0 && u < 40 && v < 40) model[v][u] = '#';
+        }
+    Fixture f;
+    f.c.Pen().SetWidth(w);
+    f.c.Pen().SetStyle(outlined ? psSolid : psClear);
+    f.c.Brush().SetColor(0x00FF00);
+    f.c.Brush().SetStyle(filled ? bsSolid : bsClear);
+    f.c.Ellipse(x1, y1, x2, y2);
+    std::vector<std::string> got(40, std::string(40, '.'));
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 40; ++x) {
+        const uint32_t p = f.img.Pixel(x, y);
+        got[y][x] = p == 0x0000FF ? '#' : p == 0x00FF00 ? 'o' : '.';
+      }
+    ASSERT_EQ(got, model) << "round " << round << ": Ellipse(" << x1 << "," << y1 << "," << x2 << "," << y2
+                          << ") width " << w << (filled ? " filled" : "") << (outlined ? " outlined" : "");
+  }
+}
+
 TEST(RasterCanvasFigures, PolygonFillsByTheAlternateRuleThenOutlines) {
   // A pentagram: its centre is covered twice, so the alternate rule leaves it
   // empty, while a point of a star arm is filled.

@@ -10,7 +10,10 @@
 //    pixels with the pen;
 //  - Ellipse takes the pixels whose centres lie inside the ellipse inscribed
 //    in the box (its border included) as the interior, and of these the ones
-//    with a 4-neighbour outside as the outline;
+//    with a 4-neighbour outside as the outline; a pen of width w > 1 sets its
+//    w x w square at every outline pixel, over the interior. Both are drawn
+//    as spans of rows, so the cost grows with the rows and the pixels set,
+//    not with w squared;
 //  - Polygon fills the pixels whose positions lie inside by the even-odd rule
 //    (half-open at the right and bottom edges), then draws the outline;
 //  - text is rendered by FreeType in monochrome (no smoothing), so the result
