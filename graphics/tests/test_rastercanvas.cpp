@@ -283,6 +283,56 @@ TEST(RasterCanvasFigures, PolygonFillsByTheAlternateRuleThenOutlines) {
   EXPECT_EQ(g.img.Pixel(5, 4), 0x00FF00u);
 }
 
+// The even-odd fill against its plain form, every edge tried in every row:
+// random polygons of 3 to 40 points, near the picture, across it, and with
+// points near the ends of the 32-bit range.
+TEST(RasterCanvasFigures, PolygonFillMatchesTheEdgeByEdgeForm) {
+  std::mt19937 rng(23);
+  const auto model = [](const std::vector<TPoint>& pts, TImage32& img) {
+    int64_t minY = pts[0].Y, maxY = pts[0].Y;
+    for (const TPoint& p : pts) {
+      minY = std::min<int64_t>(minY, p.Y);
+      maxY = std::max<int64_t>(maxY, p.Y);
+    }
+    for (int64_t y = std::max<int64_t>(minY, 0); y <= std::min<int64_t>(maxY, img.Height() - 1); ++y) {
+      std::vector<long double> xs;
+      for (size_t i = 0; i < pts.size(); ++i) {
+        const TPoint& a = pts[i];
+        const TPoint& b = pts[(i + 1) % pts.size()];
+        if (a.Y == b.Y || y < std::min(a.Y, b.Y) || y >= std::max(a.Y, b.Y)) continue;
+        xs.push_back(static_cast<long double>(a.X) + static_cast<long double>(y - a.Y) *
+                                                         (static_cast<long double>(b.X) - a.X) /
+                                                         (static_cast<long double>(b.Y) - a.Y));
+      }
+      std::sort(xs.begin(), xs.end());
+      for (size_t k = 0; k + 1 < xs.size(); k += 2)
+        for (long double x = std::max<long double>(std::ceil(xs[k]), 0);
+             x <= std::min<long double>(std::ceil(xs[k + 1]) - 1, img.Width() - 1); ++x)
+          img.SetPixel(static_cast<int32_t>(x), static_cast<int32_t>(y), 0x00FF00);
+    }
+  };
+  for (int round = 0; round < 2000; ++round) {
+    std::uniform_int_distribution<int> count(3, round % 5 == 0 ? 40 : 8), near(-20, 60), kind(0, 9);
+    std::uniform_int_distribution<int32_t> far(INT32_MIN, INT32_MAX);
+    std::vector<TPoint> pts(static_cast<size_t>(count(rng)));
+    for (TPoint& p : pts) {
+      const int k = round % 3 == 0 ? kind(rng) : 9;
+      p = {k == 0 ? far(rng) : near(rng), k == 1 ? far(rng) : near(rng)};
+    }
+    TImage32 want(40, 40, kWhite);
+    model(pts, want);
+    Fixture f;
+    f.c.Pen().SetStyle(psClear);
+    f.c.Brush().SetColor(0x00FF00);
+    f.c.Polygon(pts);
+    if (f.img.Pixels() != want.Pixels()) {
+      std::string where;
+      for (const TPoint& p : pts) where += " (" + std::to_string(p.X) + "," + std::to_string(p.Y) + ")";
+      ASSERT_EQ(Picture(f.img, 0, 0, 39, 39), Picture(want, 0, 0, 39, 39)) << "round " << round << ":" << where;
+    }
+  }
+}
+
 TEST(RasterCanvasText, MeasuresAndDrawsInsideItsBox) {
   TImage32 img(200, 60, kWhite);
   TRasterCanvas c(img);

@@ -15,7 +15,9 @@
 //    as spans of rows, so the cost grows with the rows and the pixels set,
 //    not with w squared;
 //  - Polygon fills the pixels whose positions lie inside by the even-odd rule
-//    (half-open at the right and bottom edges), then draws the outline;
+//    (half-open at the right and bottom edges), then draws the outline; the
+//    fill costs in proportion to the edges and to their crossings with the
+//    rows within the picture;
 //  - text is rendered by FreeType in monochrome (no smoothing), so the result
 //    depends on the installed font and FreeType version.
 // Colours are stored as TColor values (0x00BBGGRR) with the top byte cleared;
@@ -70,6 +72,7 @@ class TRasterCanvas : public TCanvas {
   void PenDot(int64_t X, int64_t Y, TColor C);
   void Line(int32_t X0, int32_t Y0, int32_t X1, int32_t Y1);
   void FillSpan(int64_t Y, int64_t XFrom, int64_t XTo, TColor C);
+  void FillPolygon(const std::vector<TPoint>& Points);
 
   std::unique_ptr<TImage32> FOwnImage;  // null when the image is not the canvas's
   TImage32* FImage;
