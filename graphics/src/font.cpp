@@ -4,7 +4,7 @@
 #include <cmath>
 #include <set>
 
-#include "fonttext.h"
+#include "kyn/graphics/fonttext.h"
 #include "kyn/graphics/canvas.h"
 #include "kyn/graphics/fonts.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "fonttext.h"
+#include "kyn/graphics/fonttext.h"
 #include "linepixels.h"
 #include "kyn/graphics/bitmap.h"
 
@@ -405,7 +405,8 @@ void TRasterCanvas::TextOut(int32_t X, int32_t Y, const String& Text) {
     for (int64_t y = std::max<int64_t>(Y, 0); y < std::min<int64_t>(int64_t{Y} + box.Height, FImage->Height()); ++y)
       FillSpan(y, X, int64_t{X} + box.Width - 1, Brush().Color());
   const TColor c = Font().Color();
-  graphics_detail::RenderText(Font(), X, Y, Text, [&](int64_t x, int64_t y) { Plot(x, y, c); });
+  graphics_detail::RenderText(Font(), X, Y, Text, {0, 0, FImage->Width() - 1, FImage->Height() - 1},
+                              [&](int64_t x, int64_t y) { Plot(x, y, c); });
   FPenPos = {static_cast<int32_t>(std::min<int64_t>(int64_t{X} + box.Width, INT32_MAX)), Y};
 }
 

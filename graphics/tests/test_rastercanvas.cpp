@@ -1,4 +1,7 @@
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
 #include <gtest/gtest.h>
+#include FT_FREETYPE_H
 
 #include <climits>
 #include <memory>
@@ -9,6 +12,7 @@
 #include <vector>
 
 #include "kyn/graphics/bitmap.h"
+#include "kyn/graphics/fonttext.h"
 #include "kyntest/tempdir.h"
 
 namespace kyn {
@@ -355,6 +359,144 @@ TEST(RasterCanvasText, MeasuresAndDrawsInsideItsBox) {
   c.Brush().SetColor(0x00FF00);
   c.TextOut(0, 0, u"...");
   EXPECT_EQ(img.Pixel(0, 0), 0x00FF00u);
+}
+
+// Text the plain way, straight from FreeType: the face fontconfig matches,
+// each glyph loaded and rendered in monochrome at the pen position, the pen
+// moved by its rounded advance, underline and strike-out lines of the face's
+// underline thickness; every pixel set, wherever it falls.
+class PlainText {
+ public:
+  explicit PlainText(const TFont& f) {
+    FcInit();
+    FcPattern* pat = FcPatternCreate();
+    const std::string family = StringToUtf8(f.Name());
+    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddInteger(pat, FC_WEIGHT, (f.Style() & FontStyleBit(fsBold)) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pat, FC_SLANT, (f.Style() & FontStyleBit(fsItalic)) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult res;
+    FcPattern* match = FcFontMatch(nullptr, pat, &res);
+    FcChar8* file = nullptr;
+    int index = 0;
+    FcPatternGetString(match, FC_FILE, 0, &file);
+    FcPatternGetInteger(match, FC_INDEX, 0, &index);
+    FT_Init_FreeType(&lib_);
+    FT_New_Face(lib_, reinterpret_cast<const char*>(file), index, &face_);
+    FcPatternDestroy(match);
+    FcPatternDestroy(pat);
+    FT_Set_Pixel_Sizes(face_, 0, static_cast<FT_UInt>(f.PixelSize()));
+    style_ = f.Style();
+  }
+  ~PlainText() {
+    FT_Done_Face(face_);
+    FT_Done_FreeType(lib_);
+  }
+  static int64_t Round26(FT_Pos v) { return (v + 32) >> 6; }
+  PixelSet Draw(int64_t x0, int64_t y0, const std::u16string& text) const {
+    PixelSet s;
+    const int64_t ascent = Round26(face_->size->metrics.ascender);
+    const int64_t baseline = y0 + ascent;
+    int64_t pen = x0;
+    for (const char16_t c : text) {
+      if (FT_Load_Char(face_, c, FT_LOAD_TARGET_MONO | FT_LOAD_RENDER | FT_LOAD_MONOCHROME) != 0) continue;
+      const FT_Bitmap& bm = face_->glyph->bitmap;
+      for (unsigned r = 0; r < bm.rows; ++r)
+        for (unsigned col = 0; col < bm.width; ++col)
+          if (bm.buffer[static_cast<ptrdiff_t>(r) * bm.pitch + (col >> 3)] & (0x80 >> (col & 7)))
+            s.insert({static_cast<int>(pen + face_->glyph->bitmap_left + col),
+                      static_cast<int>(baseline - face_->glyph->bitmap_top + r)});
+      pen += Round26(face_->glyph->advance.x);
+    }
+    const int64_t thick =
+        std::max<int64_t>(1, Round26(FT_MulFix(face_->underline_thickness, face_->size->metrics.y_scale)));
+    auto hline = [&](int64_t y) {
+      for (int64_t v = y; v < y + thick; ++v)
+        for (int64_t u = x0; u < pen; ++u) s.insert({static_cast<int>(u), static_cast<int>(v)});
+    };
+    if (style_ & FontStyleBit(fsUnderline))
+      hline(baseline - Round26(FT_MulFix(face_->underline_position, face_->size->metrics.y_scale)));
+    if (style_ & FontStyleBit(fsStrikeOut)) hline(baseline - ascent * 3 / 10);
+    return s;
+  }
+
+ private:
+  FT_Library lib_ = nullptr;
+  FT_Face face_ = nullptr;
+  TFontStyles style_ = 0;
+};
+
+// The canvas's text against the plain way on random texts, sizes, styles and
+// places in and around the picture: the same pixels within it. The canvas
+// loads each glyph once and renders only those that can be seen.
+TEST(RasterCanvasText, SetsThePixelsOfTheGlyphsWhereverTheTextStands) {
+  std::mt19937 rng(29);
+  const std::u16string alphabet = u"AgjW.,|Hxy@ \u00C5\u00E9\u20AC\u2013()";
+  for (int round = 0; round < 120; ++round) {
+    std::uniform_int_distribution<int> length(0, 30), letter(0, static_cast<int>(alphabet.size()) - 1),
+        size(1, round % 10 == 0 ? 120 : 40), place(-150, 90), style(0, 15);
+    std::u16string text;
+    for (int i = length(rng); i > 0; --i) text += alphabet[static_cast<size_t>(letter(rng))];
+    TImage32 img(60, 40, kWhite);
+    TRasterCanvas c(img);
+    c.Font().SetHeight(size(rng));
+    c.Font().SetStyle(static_cast<TFontStyles>(style(rng)));
+    c.Font().SetColor(0);
+    c.Brush().SetStyle(bsClear);
+    const int x = place(rng), y = place(rng) / 2;
+    c.TextOut(x, y, text);
+    PixelSet want;
+    for (const auto& p : PlainText(c.Font()).Draw(x, y, text))
+      if (p.first >= 0 && p.second >= 0 && p.first < 60 && p.second < 40) want.insert(p);
+    ASSERT_EQ(Inked(img), want) << "round " << round << ": " << StringToUtf8(text) << " at " << x << "," << y
+                                << ", " << c.Font().Height() << " px, style " << int{c.Font().Style()};
+  }
+}
+
+// Long text and huge fonts cost what can be seen: each glyph is asked of
+// FreeType once per face and size for its measure, and only the glyphs that
+// can reach the picture are rendered, wherever the text starts.
+TEST(RasterCanvasText, RendersOnlyTheGlyphsThatCanBeSeen) {
+  struct Case {
+    const char16_t* Unit;
+    size_t Repeats;
+    int Height;
+    int X, Y;
+    bool Visible;
+  };
+  const Case cases[] = {
+      {u"Wg", 500'000, 12, 0, 0, true},       // a million characters on a 2000-pixel line
+      {u"W.", 500'000, 12, -3000, 0, true},    // starting left of the picture
+      {u"W", 2'000, 4096, 0, -2000, true},     // glyphs far wider than the picture
+      {u"Wg", 500'000, 12, -1'000'000'000, 0, false},
+      {u"Wg", 500'000, 12, 0, 200, false},     // below
+      {u"Wg", 500'000, 12, 0, -40, false},     // above
+      {u"Wg", 500'000, 12, 2010, 0, false},    // right
+  };
+  for (const Case& k : cases) {
+    TImage32 img(2000, 100, kWhite);
+    TRasterCanvas c(img);
+    c.Font().SetHeight(k.Height);
+    c.Font().SetColor(0);
+    c.Brush().SetStyle(bsClear);
+    String text;
+    for (size_t i = 0; i < k.Repeats; ++i) text += k.Unit;
+    int minAdvance = INT_MAX;
+    for (const char16_t* u = k.Unit; *u; ++u) minAdvance = std::min(minAdvance, c.TextWidth(String(1, *u)));
+    ASSERT_GT(minAdvance, 0);
+    const graphics_detail::TGlyphWork before = graphics_detail::GlyphWork();
+    c.TextOut(k.X, k.Y, text);
+    const graphics_detail::TGlyphWork after = graphics_detail::GlyphWork();
+    const std::string what = StringToUtf8(k.Unit) + " at " + std::to_string(k.X) + "," + std::to_string(k.Y) + ", " +
+                             std::to_string(k.Height) + " px";
+    // Every glyph was measured already, by TextWidth.
+    EXPECT_EQ(after.Measured, before.Measured) << what;
+    // A glyph box may stick out of its advance by a few pixels on either side.
+    const uint64_t most = k.Visible ? static_cast<uint64_t>((2000 + 2 * k.Height) / minAdvance + 3) : 0;
+    EXPECT_LE(after.Rendered - before.Rendered, most) << what;
+    EXPECT_EQ(!Inked(img).empty(), k.Visible) << what;
+  }
 }
 
 TEST(RasterCanvas, OwnImageOrAGivenOne) {

@@ -19,7 +19,11 @@
 //    fill costs in proportion to the edges and to their crossings with the
 //    rows within the picture;
 //  - text is rendered by FreeType in monochrome (no smoothing), so the result
-//    depends on the installed font and FreeType version.
+//    depends on the installed font and FreeType version. Each glyph's advance
+//    and box are asked of FreeType once per face and size and kept (for up
+//    to 32 sizes at a time); only the glyphs whose box reaches the image are
+//    rendered, so long text costs a table look-up per character beyond what
+//    can be seen.
 // Colours are stored as TColor values (0x00BBGGRR) with the top byte cleared;
 // system colours draw as their low 24 bits.
 //
