@@ -229,11 +229,25 @@ void TCairoCanvas::Polygon(const std::vector<TPoint>& Points) {
     for (const TPoint& p : Points) cairo_line_to(FCr, Coord(p.X) + off, Coord(p.Y) + off);
     cairo_close_path(FCr);
   };
+  double cx1, cy1, cx2, cy2;
   if (Brush().Style() == bsSolid && Points.size() >= 3) {
     SetColor(Brush().Color());
     cairo_save(FCr);
-    cairo_set_fill_rule(FCr, CAIRO_FILL_RULE_EVEN_ODD);
-    path(0.5);
+    if (DeviceKind() == dkPrinter || !ClipBox(cx1, cy1, cx2, cy2)) {
+      cairo_set_fill_rule(FCr, CAIRO_FILL_RULE_EVEN_ODD);
+      path(0.5);
+    } else {
+      // The raster canvas's spans within the clip: the same pixels, at a cost
+      // that grows with what can be seen rather than with the edges that
+      // Cairo would have to follow across every row.
+      cairo_new_path(FCr);
+      graphics_detail::ForEachPolygonSpan(
+          Points, static_cast<int64_t>(std::floor(cx1)), static_cast<int64_t>(std::ceil(cx2)),
+          static_cast<int64_t>(std::floor(cy1)), static_cast<int64_t>(std::ceil(cy2)),
+          [&](int64_t y, int64_t xFrom, int64_t xTo) {
+            cairo_rectangle(FCr, static_cast<double>(xFrom), static_cast<double>(y), static_cast<double>(xTo - xFrom + 1), 1);
+          });
+    }
     cairo_fill(FCr);
     cairo_restore(FCr);
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <initializer_list>
 #include <vector>
@@ -151,6 +152,104 @@ void ForEachBorderPiece(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2,
   Line(X1, b, X1, Y1);
   if (r == X1) Dot(X1, b);
   if (b == Y1) Dot(r, Y1);
+}
+
+// The even-odd fill: in row y, an edge from a to b with min(a.Y, b.Y) <= y <
+// max(a.Y, b.Y) crosses at x(y) = a.X + (y - a.Y) (b.X - a.X) / (b.Y - a.Y),
+// computed in long double, and pixel x is inside when an odd number of the
+// row's crossings have ceil(x(y)) <= x. Along an edge x(y) is monotone (the
+// product is exact, and rounding keeps the order), so each edge's rows fall
+// into three runs: crossings left of [XLo, XHi], which only flip the parity
+// of the whole row (kept as flips at the run's ends); crossings right of it,
+// which change nothing there; and crossings within it, which an active-edge
+// table hands to the rows they cross. The work grows with the edges and the
+// crossings inside the box, not with rows times edges.
+void ForEachPolygonSpan(const std::vector<TPoint>& Points, int64_t XLo, int64_t XHi, int64_t YLo, int64_t YHi,
+                        const std::function<void(int64_t, int64_t, int64_t)>& Span) {
+  const size_t n = Points.size();
+  if (n < 3 || XLo > XHi) return;
+  int64_t minY = Points[0].Y, maxY = Points[0].Y;
+  for (const TPoint& p : Points) {
+    minY = std::min<int64_t>(minY, p.Y);
+    maxY = std::max<int64_t>(maxY, p.Y);
+  }
+  const int64_t y0 = std::max<int64_t>(minY, YLo), y1 = std::min<int64_t>(maxY, YHi);
+  if (y0 > y1) return;
+  const auto crossing = [](const TPoint& a, const TPoint& b, int64_t y) {
+    return static_cast<long double>(a.X) + static_cast<long double>(y - a.Y) *
+                                               (static_cast<long double>(b.X) - a.X) /
+                                               (static_cast<long double>(b.Y) - a.Y);
+  };
+  // The first row in [lo, hi] where a condition that turns from false to
+  // true along the rows holds, or hi + 1.
+  const auto firstRow = [](int64_t lo, int64_t hi, const auto& holds) {
+    while (lo <= hi) {
+      const int64_t mid = lo + (hi - lo) / 2;
+      if (holds(mid))
+        hi = mid - 1;
+      else
+        lo = mid + 1;
+    }
+    return lo;
+  };
+  struct TActive {
+    int64_t From, To;  // the rows whose crossings lie within the picture
+    size_t Edge;
+  };
+  std::vector<TActive> inner;
+  std::vector<uint8_t> flips(static_cast<size_t>(y1 - y0 + 2), 0);
+  for (size_t i = 0; i < n; ++i) {
+    const TPoint& a = Points[i];
+    const TPoint& b = Points[(i + 1) % n];
+    if (a.Y == b.Y) continue;
+    const int64_t r0 = std::max<int64_t>(std::min(a.Y, b.Y), y0), r1 = std::min<int64_t>(std::max(a.Y, b.Y) - 1, y1);
+    if (r0 > r1) continue;
+    const bool rising = (b.X >= a.X) == (b.Y > a.Y);  // x(y) does not fall as y grows
+    const auto left = [&](int64_t y) { return crossing(a, b, y) <= XLo; };  // ceil(x) <= XLo
+    const auto right = [&](int64_t y) { return crossing(a, b, y) > XHi; };  // ceil(x) > XHi
+    int64_t leftFrom, leftTo, innerFrom, innerTo;
+    if (rising) {
+      const int64_t k = firstRow(r0, r1, [&](int64_t y) { return !left(y); });
+      leftFrom = r0, leftTo = k - 1;
+      innerFrom = k, innerTo = firstRow(r0, r1, right) - 1;
+    } else {
+      const int64_t k = firstRow(r0, r1, left);
+      leftFrom = k, leftTo = r1;
+      innerFrom = firstRow(r0, r1, [&](int64_t y) { return !right(y); }), innerTo = k - 1;
+    }
+    if (leftFrom <= leftTo) {
+      flips[static_cast<size_t>(leftFrom - y0)] ^= 1;
+      flips[static_cast<size_t>(leftTo + 1 - y0)] ^= 1;
+    }
+    if (innerFrom <= innerTo) inner.push_back({innerFrom, innerTo, i});
+  }
+  std::sort(inner.begin(), inner.end(), [](const TActive& p, const TActive& q) { return p.From < q.From; });
+  std::vector<TActive> active;
+  std::vector<int64_t> xs;
+  size_t next = 0;
+  bool parity = false;
+  for (int64_t y = y0; y <= y1; ++y) {
+    parity ^= flips[static_cast<size_t>(y - y0)] != 0;
+    while (next < inner.size() && inner[next].From == y) active.push_back(inner[next++]);
+    xs.clear();
+    size_t kept = 0;
+    for (const TActive& e : active) {
+      const TPoint& a = Points[e.Edge];
+      const TPoint& b = Points[(e.Edge + 1) % n];
+      xs.push_back(static_cast<int64_t>(std::ceil(crossing(a, b, y))));
+      if (e.To > y) active[kept++] = e;
+    }
+    active.resize(kept);
+    std::sort(xs.begin(), xs.end());
+    bool inside = parity;
+    int64_t from = XLo;
+    for (const int64_t x : xs) {
+      if (inside) Span(y, from, x - 1);
+      from = x;
+      inside = !inside;
+    }
+    if (inside) Span(y, from, XHi);
+  }
 }
 
 }  // namespace kyn::graphics_detail

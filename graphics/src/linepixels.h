@@ -1,10 +1,11 @@
-// The pixels of a line, shared by the canvases so that every back-end sets
+// The pixels of lines and polygon fills, shared by the canvases so that every back-end sets
 // the same ones. Internal to the graphics platform.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "kyn/graphics/canvas.h"
 
@@ -44,5 +45,14 @@ void ForEachWideLineSpan(int32_t X0, int32_t Y0, int32_t X1, int32_t Y1, TPenSty
 void ForEachBorderPiece(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2,
                         const std::function<void(int32_t, int32_t, int32_t, int32_t)>& Line,
                         const std::function<void(int32_t, int32_t)>& Dot);
+
+// The even-odd fill of the polygon through Points (at least three, else
+// nothing) as every raster canvas sets it: the pixels whose positions lie
+// inside, half-open at the right and bottom edges, as horizontal spans
+// Span(y, xFrom, xTo) within the box [XLo, XHi] x [YLo, YHi], each row's in
+// order. The work grows with the edges and with their crossings with the rows
+// inside the box.
+void ForEachPolygonSpan(const std::vector<TPoint>& Points, int64_t XLo, int64_t XHi, int64_t YLo, int64_t YHi,
+                        const std::function<void(int64_t, int64_t, int64_t)>& Span);
 
 }  // namespace kyn::graphics_detail

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "kyn/graphics.h"
 #include "kyntest/tempdir.h"
@@ -95,6 +96,29 @@ TEST(CairoCanvas, ThinBoxBordersLikeTheRasterCanvas) {
       c.Rectangle(k.x1, k.y1, k.x2, k.y2);
     });
     EXPECT_EQ(b.Differing(), 0) << k.x1 << "," << k.y1 << "," << k.x2 << "," << k.y2 << " width " << k.width;
+  }
+}
+
+// Filled polygons on an image surface set the raster canvas's pixels, also
+// for points far outside (which Cairo's coordinates cannot hold) and for
+// many crossing edges.
+TEST(CairoCanvas, FillsPolygonsLikeTheRasterCanvas) {
+  std::mt19937 rng(5);
+  for (int round = 0; round < 300; ++round) {
+    std::uniform_int_distribution<int> count(3, round % 10 == 0 ? 400 : 9), near(-5, 35), far(INT32_MIN, INT32_MAX),
+        kind(0, 4);
+    std::vector<TPoint> pts(static_cast<size_t>(count(rng)));
+    for (TPoint& p : pts) {
+      const bool isFar = round % 3 == 0 && kind(rng) == 0;
+      p = isFar ? TPoint{far(rng), far(rng)} : TPoint{near(rng), near(rng)};
+    }
+    BothCanvases b;
+    b.Each([&](TCanvas& k) {
+      k.Pen().SetStyle(psClear);
+      k.Brush().SetColor(0x00FF00);
+      k.Polygon(pts);
+    });
+    ASSERT_EQ(b.Differing(), 0) << "round " << round << ", " << pts.size() << " points";
   }
 }
 

@@ -1,16 +1,18 @@
 // A canvas that draws on any Cairo context: a widget, a PDF, SVG or PNG
 // surface. Coordinates are device pixels in the context's user space.
-// Anti-aliasing is switched off for shapes and lines. Lines and rectangle
-// borders fill the very pixels that the raster canvas sets, pen patterns and
-// wide pens included; fills, ellipses and polygons are Cairo paths through
-// pixel centres, which come out as on the raster canvas within the limits of
+// Anti-aliasing is switched off for shapes and lines. Lines, rectangle
+// borders and polygon fills set the very pixels that the raster canvas sets
+// (pen patterns, wide pens and far-away points included), as rectangles
+// within the clip; rectangle fills and ellipses are Cairo paths through pixel
+// centres, which come out as on the raster canvas within the limits of
 // Cairo's own rasteriser; ellipse outlines are solid, as there. Text uses
 // Cairo's font selection by family name (smoothed, as text usually is).
 //
 // Where no pixel grid binds the drawing, lines (rectangle borders included)
-// are strokes instead of pixels: on a printer's canvas (DeviceKind dkPrinter,
-// PDF and PostScript surfaces among them) and on a surface without bounds (a
-// recording surface made without extents). Such a line is a stroke of the pen
+// are strokes and polygon fills are paths through pixel centres instead of
+// pixels: on a printer's canvas (DeviceKind dkPrinter, PDF and PostScript
+// surfaces among them) and on a surface without bounds (a recording surface
+// made without extents). Such a line is a stroke of the pen
 // width with square caps from the centre of the pen's square at the line's
 // first pixel to its centre at the last (the end point stays left out), dashed
 // with the pen pattern's runs of pixels; a line of one pixel is the pen's
