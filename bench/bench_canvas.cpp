@@ -153,6 +153,12 @@ void BM_Text_cairo(benchmark::State& st) {
 
 // ---------------------------------------------------------------- extremes
 
+// The largest image TImage32 takes in one dimension, by 1024 rows.
+const kyn::TImage32& LargestImage() {
+  static const kyn::TImage32 img(65536, 1024, 0x123456);
+  return img;
+}
+
 // The extreme calls, each on a canvas of the given kind and size: every one
 // must take well under a second.
 struct TExtreme {
@@ -222,11 +228,7 @@ const std::vector<TExtreme>& Extremes() {
            c.Font().SetHeight(4096);
            c.TextOut(-100, -2000, kyn::String(2000, u'W'));
          }},
-        {"DrawTheLargestImage",
-         [](kyn::TCanvas& c) {
-           static const kyn::TImage32 img(65536, 1024, 0x123456);
-           c.Draw(-30000, -500, img);
-         }},
+        {"DrawTheLargestImage", [](kyn::TCanvas& c) { c.Draw(-30000, -500, LargestImage()); }},
     };
   }();
   return cases;
@@ -235,9 +237,12 @@ const std::vector<TExtreme>& Extremes() {
 void Extreme(benchmark::State& st, const TExtreme& k, int32_t side, int kind) {
   // kind 0: raster canvas (bitmap), 1: Cairo canvas on an image surface, 2:
   // recording canvas. The canvas is made anew for each call, outside the
-  // timing, so that each call starts from the same state.
+  // timing, so that each call starts from the same state; so are the large
+  // inputs, the first time.
   for (auto _ : st) {
     st.PauseTiming();
+    LongText();
+    LargestImage();
     std::unique_ptr<kyn::TBitmap> bitmap;
     std::unique_ptr<kyn::TRecordingCanvas> recording;
     cairo_surface_t* s = nullptr;

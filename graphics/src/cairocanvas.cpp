@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <string>
 #include <cmath>
 #include <vector>
 
 #include "kyn/graphics/cairocanvas.h"
-#include "linepixels.h"
+#include "kyn/graphics/drawwork.h"
+#include "kyn/graphics/linepixels.h"
 
 namespace kyn {
 namespace {
@@ -52,7 +55,10 @@ bool TCairoCanvas::ClipBox(double& X1, double& Y1, double& X2, double& Y2) const
 
 TCairoCanvas::TCairoCanvas(cairo_t* Context) { SetContext(Context); }
 
-TCairoCanvas::~TCairoCanvas() { SetContext(nullptr); }
+TCairoCanvas::~TCairoCanvas() {
+  SetContext(nullptr);
+  if (FGlyphFont) cairo_scaled_font_destroy(FGlyphFont);
+}
 
 void TCairoCanvas::SetContext(cairo_t* Context) {
   if (Context) cairo_reference(Context);
@@ -98,14 +104,18 @@ void TCairoCanvas::Line(int32_t X0, int32_t Y0, int32_t X1, int32_t Y1) {
                                          [&](int64_t y, int64_t xFrom, int64_t xTo) {
                                            any = true;
                                            const int64_t a = std::max(xFrom, xLo - 1), b = std::min(xTo, xHi + 1);
-                                           if (a <= b) cairo_rectangle(FCr, Coord(a), Coord(y), Coord(b) - Coord(a) + 1, 1);
+                                           if (a > b) return;
+                                           ++graphics_detail::DrawWork.CairoPieces;
+                                           cairo_rectangle(FCr, Coord(a), Coord(y), Coord(b) - Coord(a) + 1, 1);
                                          });
   } else {
     struct TRun {
       int64_t x = 0, y = 0, w = 0, h = 0;
     } run;
     auto emit = [&] {
-      if (run.w > 0) cairo_rectangle(FCr, Coord(run.x), Coord(run.y), run.w, run.h);
+      if (run.w == 0) return;
+      ++graphics_detail::DrawWork.CairoPieces;
+      cairo_rectangle(FCr, Coord(run.x), Coord(run.y), run.w, run.h);
     };
     graphics_detail::ForEachLinePixel(X0, Y0, X1, Y1, Pen().Style(), xLo - 1, xHi + 1, yLo - 1, yHi + 1,
                                       [&](int64_t x, int64_t y) {
@@ -158,6 +168,7 @@ void TCairoCanvas::VectorLine(int32_t X0, int32_t Y0, int32_t X1, int32_t Y1) {
   std::array<double, 6> dashes{};
   for (int i = 0; i < pat.Count; ++i)
     dashes[static_cast<size_t>(i)] = (pat.Runs[static_cast<size_t>(i)] + (i % 2 ? 1 : -1)) * step;
+  ++graphics_detail::DrawWork.CairoPieces;
   cairo_new_path(FCr);
   cairo_move_to(FCr, static_cast<double>(px + part.T0 * ddx), static_cast<double>(py + part.T0 * ddy));
   cairo_line_to(FCr, static_cast<double>(px + part.T1 * ddx), static_cast<double>(py + part.T1 * ddy));
@@ -181,6 +192,7 @@ void TCairoCanvas::Rectangle(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
   if (Brush().Style() == bsSolid) {
     cairo_set_antialias(FCr, CAIRO_ANTIALIAS_NONE);
     SetColor(Brush().Color());
+    ++graphics_detail::DrawWork.CairoPieces;
     cairo_rectangle(FCr, Coord(X1), Coord(Y1), Coord(X2) - Coord(X1), Coord(Y2) - Coord(Y1));
     cairo_fill(FCr);
   }
@@ -195,6 +207,7 @@ void TCairoCanvas::PenDot(int32_t X, int32_t Y) {
   const int64_t x0 = X - (w - 1) / 2, y0 = Y - (w - 1) / 2;
   cairo_set_antialias(FCr, CAIRO_ANTIALIAS_NONE);
   SetColor(Pen().Color());
+  ++graphics_detail::DrawWork.CairoPieces;
   cairo_rectangle(FCr, Coord(x0), Coord(y0), Coord(x0 + w) - Coord(x0), Coord(y0 + w) - Coord(y0));
   cairo_fill(FCr);
 }
@@ -210,6 +223,7 @@ void TCairoCanvas::Ellipse(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
     cairo_save(FCr);
     cairo_translate(FCr, (x1 + x2) / 2, (y1 + y2) / 2);
     cairo_scale(FCr, rx, ry);
+    ++graphics_detail::DrawWork.CairoPieces;
     cairo_arc(FCr, 0, 0, 1, 0, 2 * M_PI);
     cairo_restore(FCr);
     return true;
@@ -226,6 +240,7 @@ void TCairoCanvas::Polygon(const std::vector<TPoint>& Points) {
   cairo_set_antialias(FCr, CAIRO_ANTIALIAS_NONE);
   auto path = [&](double off) {
     cairo_new_path(FCr);
+    graphics_detail::DrawWork.CairoPieces += Points.size();
     for (const TPoint& p : Points) cairo_line_to(FCr, Coord(p.X) + off, Coord(p.Y) + off);
     cairo_close_path(FCr);
   };
@@ -245,6 +260,7 @@ void TCairoCanvas::Polygon(const std::vector<TPoint>& Points) {
           Points, static_cast<int64_t>(std::floor(cx1)), static_cast<int64_t>(std::ceil(cx2)),
           static_cast<int64_t>(std::floor(cy1)), static_cast<int64_t>(std::ceil(cy2)),
           [&](int64_t y, int64_t xFrom, int64_t xTo) {
+            ++graphics_detail::DrawWork.CairoPieces;
             cairo_rectangle(FCr, static_cast<double>(xFrom), static_cast<double>(y), static_cast<double>(xTo - xFrom + 1), 1);
           });
     }
@@ -280,54 +296,126 @@ void TCairoCanvas::SetPixels(int32_t X, int32_t Y, TColor Value) {
   if (!FCr) return;
   cairo_set_antialias(FCr, CAIRO_ANTIALIAS_NONE);
   SetColor(Value);
+  ++graphics_detail::DrawWork.CairoPieces;
   cairo_rectangle(FCr, Coord(X), Coord(Y), 1, 1);
   cairo_fill(FCr);
 }
 
-void TCairoCanvas::SelectFont() const {
+void TCairoCanvas::SelectFont() {
   const std::string family = StringToUtf8(Font().Name());
   cairo_select_font_face(FCr, family.c_str(),
                          (Font().Style() & FontStyleBit(fsItalic)) ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
                          (Font().Style() & FontStyleBit(fsBold)) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(FCr, Font().PixelSize());
+  cairo_scaled_font_t* font = cairo_get_scaled_font(FCr);
+  if (font != FGlyphFont) {
+    if (FGlyphFont) cairo_scaled_font_destroy(FGlyphFont);
+    FGlyphFont = cairo_scaled_font_reference(font);
+    FGlyphPages.clear();
+  }
+}
+
+const TCairoCanvas::TGlyph& TCairoCanvas::Glyph(char32_t C) {
+  if (FGlyphPages.empty()) FGlyphPages.resize(0x110000 / 256);
+  auto& page = FGlyphPages[C >> 8];
+  if (!page) page = std::make_unique<std::array<TGlyph, 256>>();
+  TGlyph& g = (*page)[C & 0xFF];
+  if (g.Known) return g;
+  g.Known = true;
+  // The glyph Cairo's own text functions take for the character.
+  char utf8[4];
+  int n = 0;
+  if (C < 0x80) {
+    utf8[n++] = static_cast<char>(C);
+  } else if (C < 0x800) {
+    utf8[n++] = static_cast<char>(0xC0 | (C >> 6));
+    utf8[n++] = static_cast<char>(0x80 | (C & 0x3F));
+  } else if (C < 0x10000) {
+    utf8[n++] = static_cast<char>(0xE0 | (C >> 12));
+    utf8[n++] = static_cast<char>(0x80 | ((C >> 6) & 0x3F));
+    utf8[n++] = static_cast<char>(0x80 | (C & 0x3F));
+  } else {
+    utf8[n++] = static_cast<char>(0xF0 | (C >> 18));
+    utf8[n++] = static_cast<char>(0x80 | ((C >> 12) & 0x3F));
+    utf8[n++] = static_cast<char>(0x80 | ((C >> 6) & 0x3F));
+    utf8[n++] = static_cast<char>(0x80 | (C & 0x3F));
+  }
+  cairo_glyph_t* glyphs = nullptr;
+  int count = 0;
+  if (cairo_scaled_font_text_to_glyphs(FGlyphFont, 0, 0, utf8, n, &glyphs, &count, nullptr, nullptr, nullptr) ==
+          CAIRO_STATUS_SUCCESS &&
+      count == 1) {
+    cairo_text_extents_t e;
+    cairo_scaled_font_glyph_extents(FGlyphFont, glyphs, 1, &e);
+    g.Exists = true;
+    g.Index = glyphs[0].index;
+    g.Advance = e.x_advance;
+    g.InkX1 = e.x_bearing, g.InkY1 = e.y_bearing, g.InkX2 = e.x_bearing + e.width, g.InkY2 = e.y_bearing + e.height;
+  }
+  cairo_glyph_free(glyphs);
+  return g;
+}
+
+double TCairoCanvas::Layout(const String& Text, double X, double Y, const TGlyphBox* Box,
+                            const std::function<void(unsigned long, double)>& Show) {
+  // Smoothing and hinting may set a pixel or two beyond a glyph's ink box.
+  constexpr double kSlack = 2;
+  double x = X;
+  for (size_t i = 0; i < Text.size(); ++i) {
+    char32_t c = Text[i];
+    if (c >= 0xD800 && c <= 0xDFFF) {
+      const bool pair = c <= 0xDBFF && i + 1 < Text.size() && Text[i + 1] >= 0xDC00 && Text[i + 1] <= 0xDFFF;
+      c = pair ? 0x10000 + ((c - 0xD800) << 10) + (Text[++i] - 0xDC00) : 0xFFFD;
+    }
+    const TGlyph& g = Glyph(c);
+    if (!g.Exists) continue;
+    if (Box && x + g.InkX1 <= Box->X2 + kSlack && x + g.InkX2 >= Box->X1 - kSlack && Y + g.InkY1 <= Box->Y2 + kSlack &&
+        Y + g.InkY2 >= Box->Y1 - kSlack)
+      Show(g.Index, x);
+    x += g.Advance;
+  }
+  return x - X;
 }
 
 void TCairoCanvas::TextOut(int32_t X, int32_t Y, const String& Text) {
   if (!FCr) return;
   SelectFont();
-  const std::string utf8 = StringToUtf8(Text);
   cairo_font_extents_t fe;
   cairo_font_extents(FCr, &fe);
-  cairo_text_extents_t te;
-  cairo_text_extents(FCr, utf8.c_str(), &te);
   const double ascent = std::round(fe.ascent), height = std::round(fe.ascent + fe.descent);
+  TGlyphBox clip{-kCoordLimit, -kCoordLimit, kCoordLimit, kCoordLimit};
+  if (!ClipBox(clip.X1, clip.Y1, clip.X2, clip.Y2)) clip = {-kCoordLimit, -kCoordLimit, kCoordLimit, kCoordLimit};
+  std::vector<cairo_glyph_t> shown;
+  const double baseline = Coord(Y) + ascent;
+  const double advance = std::round(
+      Layout(Text, Coord(X), baseline, &clip, [&](unsigned long index, double x) { shown.push_back({index, x, baseline}); }));
   if (Brush().Style() == bsSolid) {
     cairo_set_antialias(FCr, CAIRO_ANTIALIAS_NONE);
     SetColor(Brush().Color());
-    cairo_rectangle(FCr, Coord(X), Coord(Y), std::round(te.x_advance), height);
+    ++graphics_detail::DrawWork.CairoPieces;
+    cairo_rectangle(FCr, Coord(X), Coord(Y), advance, height);
     cairo_fill(FCr);
   }
   cairo_set_antialias(FCr, CAIRO_ANTIALIAS_DEFAULT);
   SetColor(Font().Color());
-  cairo_move_to(FCr, Coord(X), Coord(Y) + ascent);
-  cairo_show_text(FCr, utf8.c_str());
+  graphics_detail::DrawWork.CairoGlyphs += shown.size();
+  cairo_show_glyphs(FCr, shown.data(), static_cast<int>(shown.size()));
   cairo_new_path(FCr);
   const double thick = std::max(1.0, std::round(height / 14));
   auto hline = [&](double y) {
-    cairo_rectangle(FCr, Coord(X), Coord(Y) + y, std::round(te.x_advance), thick);
+    ++graphics_detail::DrawWork.CairoPieces;
+    cairo_rectangle(FCr, Coord(X), Coord(Y) + y, advance, thick);
     cairo_fill(FCr);
   };
   if (Font().Style() & FontStyleBit(fsUnderline)) hline(ascent + thick);
   if (Font().Style() & FontStyleBit(fsStrikeOut)) hline(std::round(ascent * 0.7));
-  FPenPos = {static_cast<int32_t>(std::min<double>(static_cast<double>(X) + std::round(te.x_advance), INT32_MAX)), Y};
+  FPenPos = {static_cast<int32_t>(std::min<double>(static_cast<double>(X) + advance, INT32_MAX)), Y};
 }
 
 int32_t TCairoCanvas::TextWidth(const String& Text) {
   if (!FCr) return 0;
   SelectFont();
-  cairo_text_extents_t te;
-  cairo_text_extents(FCr, StringToUtf8(Text).c_str(), &te);
-  return static_cast<int32_t>(std::clamp<double>(std::round(te.x_advance), 0, INT32_MAX));
+  return static_cast<int32_t>(std::clamp<double>(std::round(Layout(Text, 0, 0, nullptr, {})), 0, INT32_MAX));
 }
 
 int32_t TCairoCanvas::TextHeight(const String&) {
@@ -359,6 +447,7 @@ void TCairoCanvas::Draw(int32_t X, int32_t Y, const TImage32& Image) {
   cairo_save(FCr);
   cairo_set_source_surface(FCr, src, Coord(X), Coord(Y));
   cairo_pattern_set_filter(cairo_get_source(FCr), CAIRO_FILTER_NEAREST);
+  ++graphics_detail::DrawWork.CairoPieces;
   cairo_rectangle(FCr, Coord(X), Coord(Y), Image.Width(), Image.Height());
   cairo_fill(FCr);
   cairo_restore(FCr);

@@ -1,4 +1,4 @@
-#include "linepixels.h"
+#include "kyn/graphics/linepixels.h"
 
 #include <algorithm>
 #include <array>
@@ -71,8 +71,24 @@ void ForEachLinePixel(int32_t X0, int32_t Y0, int32_t X1, int32_t Y1, TPenStyle 
   int64_t iTo = sMaj > 0 ? hi - m0 : m0 - lo;
   iFrom = std::max<int64_t>(iFrom, 0);
   iTo = std::min<int64_t>(iTo, n - 1);
-
   if (iFrom > iTo) return;
+  // ... and only those whose minor coordinate lies within its range: the
+  // minor offset k(i) below grows with i, so they are the steps from the
+  // first with k(i) >= kLo to the last with k(i) <= kHi.
+  const int64_t mLo = xMajor ? YLo : XLo, mHi = xMajor ? YHi : XHi;
+  const int64_t kLo = sMin > 0 ? mLo - n0 : n0 - mHi, kHi = sMin > 0 ? mHi - n0 : n0 - mLo;
+  if (dMin == 0) {
+    if (kLo > 0 || kHi < 0) return;
+  } else {
+    const i128 b = 2 * static_cast<i128>(dMaj), d = 2 * static_cast<i128>(dMin);
+    const auto floorDiv = [](i128 a, i128 q) { return a / q - ((a % q != 0) && (a < 0)); };  // q > 0
+    // k(i) >= kLo: 2 i dMin >= kLo b - dMaj + 1; k(i) <= kHi: 2 i dMin <= (kHi + 1) b - dMaj.
+    const i128 first = -floorDiv(-(static_cast<i128>(kLo) * b - dMaj + 1), d);
+    const i128 last = floorDiv((static_cast<i128>(kHi) + 1) * b - dMaj, d);
+    if (first > iFrom) iFrom = first > iTo ? iTo + 1 : static_cast<int64_t>(first);
+    if (last < iTo) iTo = last < iFrom ? iFrom - 1 : static_cast<int64_t>(last);
+    if (iFrom > iTo) return;
+  }
 
   // The minor offset of step i is the nearest one, halves going toward the
   // start point: floor((2 i dMin + dMaj - 1) / (2 dMaj)). It is computed once

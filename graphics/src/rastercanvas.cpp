@@ -6,8 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "kyn/graphics/drawwork.h"
 #include "kyn/graphics/fonttext.h"
-#include "linepixels.h"
+#include "kyn/graphics/linepixels.h"
 #include "kyn/graphics/bitmap.h"
 
 namespace kyn {
@@ -158,11 +159,13 @@ void TRasterCanvas::SetImage(std::unique_ptr<TImage32> Image) {
 // ---------------------------------------------------------------- pixels
 
 void TRasterCanvas::Plot(int64_t X, int64_t Y, TColor C) {
+  ++graphics_detail::DrawWork.Pixels;
   if (X < 0 || Y < 0 || X >= FImage->Width() || Y >= FImage->Height()) return;
   FImage->SetPixel(static_cast<int32_t>(X), static_cast<int32_t>(Y), C & kRGB);
 }
 
 void TRasterCanvas::FillSpan(int64_t Y, int64_t XFrom, int64_t XTo, TColor C) {
+  ++graphics_detail::DrawWork.Spans;
   if (Y < 0 || Y >= FImage->Height()) return;
   XFrom = std::max<int64_t>(XFrom, 0);
   XTo = std::min<int64_t>(XTo, FImage->Width() - 1);
@@ -323,11 +326,12 @@ int32_t TRasterCanvas::TextWidth(const String& Text) { return graphics_detail::M
 int32_t TRasterCanvas::TextHeight(const String& Text) { return graphics_detail::MeasureText(Font(), Text).Height; }
 
 void TRasterCanvas::Draw(int32_t X, int32_t Y, const TImage32& Image) {
-  for (int32_t y = 0; y < Image.Height(); ++y) {
-    const int64_t ty = int64_t{Y} + y;
-    if (ty < 0 || ty >= FImage->Height()) continue;
-    for (int32_t x = 0; x < Image.Width(); ++x) Plot(int64_t{X} + x, ty, Image.Pixel(x, y));
-  }
+  // Only the part of Image that lands on the picture.
+  const int64_t yFrom = std::max<int64_t>(0, -int64_t{Y}), yTo = std::min<int64_t>(Image.Height(), FImage->Height() - int64_t{Y});
+  const int64_t xFrom = std::max<int64_t>(0, -int64_t{X}), xTo = std::min<int64_t>(Image.Width(), FImage->Width() - int64_t{X});
+  for (int64_t y = yFrom; y < yTo; ++y)
+    for (int64_t x = xFrom; x < xTo; ++x)
+      Plot(X + x, Y + y, Image.Pixel(static_cast<int32_t>(x), static_cast<int32_t>(y)));
 }
 
 }  // namespace kyn

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -119,6 +120,61 @@ TEST(CairoCanvas, FillsPolygonsLikeTheRasterCanvas) {
       k.Polygon(pts);
     });
     ASSERT_EQ(b.Differing(), 0) << "round " << round << ", " << pts.size() << " points";
+  }
+}
+
+// Text on the Cairo canvas against Cairo's own text functions given the whole
+// string (the way the canvas drew it before it laid text out itself and
+// handed Cairo only the glyphs that can be seen): the same pixels and widths
+// for random texts, sizes, styles and places in and around the surface.
+TEST(CairoCanvas, TextAsCairoDrawsItWherever) {
+  std::mt19937 rng(17);
+  const std::u16string alphabet = u"AgjW.,|Hxy@ \u00C5\u00E9\u20AC\u2013()\U0001D11E";
+  for (int round = 0; round < 80; ++round) {
+    std::uniform_int_distribution<int> length(0, 30), letter(0, static_cast<int>(alphabet.size()) - 1),
+        size(1, round % 10 == 0 ? 120 : 40), place(-150, 90), style(0, 15);
+    std::u16string text;
+    for (int i = length(rng); i > 0; --i) text += alphabet[static_cast<size_t>(letter(rng))];
+    const int x = place(rng), y = place(rng) / 2, height = size(rng);
+    const auto styles = static_cast<TFontStyles>(style(rng));
+    CairoImage mine, plain;
+    TCairoCanvas c(mine.cr);
+    c.Font().SetHeight(height);
+    c.Font().SetStyle(styles);
+    c.Font().SetColor(0);
+    c.Brush().SetStyle(bsClear);
+    c.TextOut(x, y, text);
+    // The plain way.
+    cairo_t* cr = plain.cr;
+    const std::string utf8 = StringToUtf8(text), family = StringToUtf8(c.Font().Name());
+    cairo_select_font_face(cr, family.c_str(),
+                           (styles & FontStyleBit(fsItalic)) ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                           (styles & FontStyleBit(fsBold)) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, c.Font().PixelSize());
+    cairo_font_extents_t fe;
+    cairo_font_extents(cr, &fe);
+    cairo_text_extents_t te;
+    cairo_text_extents(cr, utf8.c_str(), &te);
+    const double ascent = std::round(fe.ascent), lineHeight = std::round(fe.ascent + fe.descent);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_move_to(cr, x, y + ascent);
+    cairo_show_text(cr, utf8.c_str());
+    cairo_new_path(cr);
+    const double thick = std::max(1.0, std::round(lineHeight / 14));
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    if (styles & FontStyleBit(fsUnderline)) cairo_rectangle(cr, x, y + ascent + thick, std::round(te.x_advance), thick);
+    if (styles & FontStyleBit(fsStrikeOut))
+      cairo_rectangle(cr, x, y + std::round(ascent * 0.7), std::round(te.x_advance), thick);
+    cairo_fill(cr);
+    TCairoCanvas reader(plain.cr);
+    int differing = 0;
+    for (int v = 0; v < 30; ++v)
+      for (int u = 0; u < 30; ++u) differing += c.Pixels(u, v) != reader.Pixels(u, v);
+    const std::string what = "round " + std::to_string(round) + ": " + utf8 + " at " + std::to_string(x) + "," +
+                             std::to_string(y) + ", " + std::to_string(height) + " px, style " + std::to_string(styles);
+    EXPECT_EQ(differing, 0) << what;
+    EXPECT_EQ(c.TextWidth(text), static_cast<int>(std::round(te.x_advance))) << what;
+    EXPECT_EQ(c.PenPos().X, x + static_cast<int>(std::round(te.x_advance))) << what;
   }
 }
 

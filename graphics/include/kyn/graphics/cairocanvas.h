@@ -6,7 +6,10 @@
 // within the clip; rectangle fills and ellipses are Cairo paths through pixel
 // centres, which come out as on the raster canvas within the limits of
 // Cairo's own rasteriser; ellipse outlines are solid, as there. Text uses
-// Cairo's font selection by family name (smoothed, as text usually is).
+// Cairo's font selection by family name (smoothed, as text usually is); each
+// character's glyph and advance are asked of Cairo once per font, and only the
+// glyphs whose ink can reach the clip are handed to Cairo, so long text costs
+// a table look-up per character beyond what can be seen.
 //
 // Where no pixel grid binds the drawing, lines (rectangle borders included)
 // are strokes and polygon fills are paths through pixel centres instead of
@@ -23,9 +26,15 @@
 // other surfaces give kInvalidColor. Without a context every call does nothing.
 #pragma once
 
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
 #include "kyn/graphics/canvas.h"
 
 typedef struct _cairo cairo_t;
+typedef struct _cairo_scaled_font cairo_scaled_font_t;
 
 namespace kyn {
 
@@ -68,9 +77,30 @@ class TCairoCanvas : public TCanvas {
   void SetColor(TColor C) const;
   // Sets up a solid stroke with the pen; false for psClear.
   bool PreparePen() const;
-  void SelectFont() const;
+  void SelectFont();
+
+  // A character's glyph in the selected font: its index, advance and ink box
+  // (from the pen position, y down), for laying out text without Cairo.
+  struct TGlyph {
+    bool Known = false, Exists = false;
+    unsigned long Index = 0;
+    double Advance = 0, InkX1 = 0, InkY1 = 0, InkX2 = 0, InkY2 = 0;
+  };
+  const TGlyph& Glyph(char32_t C);
+  // Lays Text out from the pen position X on the baseline Y: gives its
+  // advance and, with a Box, calls Show(index, x) for each glyph whose ink
+  // reaches [X1, X2] x [Y1, Y2].
+  struct TGlyphBox {
+    double X1, Y1, X2, Y2;
+  };
+  double Layout(const String& Text, double X, double Y, const TGlyphBox* Box,
+                const std::function<void(unsigned long, double)>& Show);
 
   cairo_t* FCr = nullptr;
+  // The font the glyph table belongs to (one reference), and the table in
+  // pages of 256 characters.
+  cairo_scaled_font_t* FGlyphFont = nullptr;
+  std::vector<std::unique_ptr<std::array<TGlyph, 256>>> FGlyphPages;
 };
 
 }  // namespace kyn

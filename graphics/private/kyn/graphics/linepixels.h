@@ -22,9 +22,9 @@ TPenPattern PenPattern(TPenStyle Style);
 
 // Calls Plot(x, y) for each pixel of the line from (X0, Y0) to (X1, Y1), the
 // end point left out, that the pen style's pattern sets, in order from the
-// start. Only steps whose major coordinate lies within [XLo, XHi] (x-major
-// lines) or [YLo, YHi] (y-major lines) are visited, so the work is bounded by
-// that range however long the line is.
+// start. Only the steps whose pixel lies within [XLo, XHi] x [YLo, YHi] are
+// visited (found by arithmetic), so the work is bounded by that box however
+// long the line is and wherever it passes.
 void ForEachLinePixel(int32_t X0, int32_t Y0, int32_t X1, int32_t Y1, TPenStyle Style, int64_t XLo, int64_t XHi,
                       int64_t YLo, int64_t YHi, const std::function<void(int64_t, int64_t)>& Plot);
 
