@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <csetjmp>
-#include <memory>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>

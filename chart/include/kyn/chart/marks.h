@@ -5,10 +5,11 @@
 // the canvas font: 200 to 209 the digits 0 to 9, the rest the character of
 // that code in the Windows-1252 code page (so 128 is the euro sign and 150
 // the en dash, not a control character). The five codes that Windows-1252
-// leaves undefined (129, 141, 143, 144, 157) draw nothing. On a printer's canvas (one whose DeviceKind is dkPrinter: the
-// current printer's canvas, recognised by identity, the canvas of any other
-// TPrinter, or a Cairo canvas on a PDF or PostScript surface) marks 1 to 6,
-// 18 and 25 are drawn with lines instead of pixel patterns.
+// leaves undefined (129, 141, 143, 144, 157) draw nothing. On a printer's
+// canvas (one whose DeviceKind is dkPrinter: the current printer's canvas,
+// recognised by identity, the canvas of any other TPrinter, or a Cairo canvas
+// on a PDF or PostScript surface) marks 1 to 6, 18 and 25 are drawn with
+// lines instead of pixel patterns.
 //
 // Offsets from the given point (x + 4, right + 1, ...) are held to the 32-bit
 // range instead of wrapping around, so a mark or frame at the end of the range
