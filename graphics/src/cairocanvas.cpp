@@ -389,12 +389,20 @@ void TCairoCanvas::TextOut(int32_t X, int32_t Y, const String& Text) {
   const double baseline = Coord(Y) + ascent;
   const double advance = std::round(
       Layout(Text, Coord(X), baseline, &clip, [&](unsigned long index, double x) { shown.push_back({index, x, baseline}); }));
+  // Bands along the text (the brush's box, underline, strike-out), cut to
+  // the clip, so that they stay within Cairo's coordinates however long the
+  // text.
+  const double left = std::max<double>(Coord(X), clip.X1 - 1), right = std::min<double>(Coord(X) + advance, clip.X2 + 1);
+  auto band = [&](double y, double h) {
+    if (left >= right) return;
+    ++graphics_detail::DrawWork.CairoPieces;
+    cairo_rectangle(FCr, left, Coord(Y) + y, right - left, h);
+    cairo_fill(FCr);
+  };
   if (Brush().Style() == bsSolid) {
     cairo_set_antialias(FCr, CAIRO_ANTIALIAS_NONE);
     SetColor(Brush().Color());
-    ++graphics_detail::DrawWork.CairoPieces;
-    cairo_rectangle(FCr, Coord(X), Coord(Y), advance, height);
-    cairo_fill(FCr);
+    band(0, height);
   }
   cairo_set_antialias(FCr, CAIRO_ANTIALIAS_DEFAULT);
   SetColor(Font().Color());
@@ -402,13 +410,8 @@ void TCairoCanvas::TextOut(int32_t X, int32_t Y, const String& Text) {
   cairo_show_glyphs(FCr, shown.data(), static_cast<int>(shown.size()));
   cairo_new_path(FCr);
   const double thick = std::max(1.0, std::round(height / 14));
-  auto hline = [&](double y) {
-    ++graphics_detail::DrawWork.CairoPieces;
-    cairo_rectangle(FCr, Coord(X), Coord(Y) + y, advance, thick);
-    cairo_fill(FCr);
-  };
-  if (Font().Style() & FontStyleBit(fsUnderline)) hline(ascent + thick);
-  if (Font().Style() & FontStyleBit(fsStrikeOut)) hline(std::round(ascent * 0.7));
+  if (Font().Style() & FontStyleBit(fsUnderline)) band(ascent + thick, thick);
+  if (Font().Style() & FontStyleBit(fsStrikeOut)) band(std::round(ascent * 0.7), thick);
   FPenPos = {static_cast<int32_t>(std::min<double>(static_cast<double>(X) + advance, INT32_MAX)), Y};
 }
 

@@ -142,7 +142,9 @@ TEST(CairoCanvas, TextAsCairoDrawsItWherever) {
     c.Font().SetHeight(height);
     c.Font().SetStyle(styles);
     c.Font().SetColor(0);
-    c.Brush().SetStyle(bsClear);
+    const bool solid = round % 2 == 1;
+    c.Brush().SetStyle(solid ? bsSolid : bsClear);
+    c.Brush().SetColor(0x00FF00);
     c.TextOut(x, y, text);
     // The plain way.
     cairo_t* cr = plain.cr;
@@ -156,6 +158,13 @@ TEST(CairoCanvas, TextAsCairoDrawsItWherever) {
     cairo_text_extents_t te;
     cairo_text_extents(cr, utf8.c_str(), &te);
     const double ascent = std::round(fe.ascent), lineHeight = std::round(fe.ascent + fe.descent);
+    if (solid) {
+      cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+      cairo_set_source_rgb(cr, 0, 1, 0);
+      cairo_rectangle(cr, x, y, std::round(te.x_advance), lineHeight);
+      cairo_fill(cr);
+      cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+    }
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_move_to(cr, x, y + ascent);
     cairo_show_text(cr, utf8.c_str());
@@ -171,7 +180,8 @@ TEST(CairoCanvas, TextAsCairoDrawsItWherever) {
     for (int v = 0; v < 30; ++v)
       for (int u = 0; u < 30; ++u) differing += c.Pixels(u, v) != reader.Pixels(u, v);
     const std::string what = "round " + std::to_string(round) + ": " + utf8 + " at " + std::to_string(x) + "," +
-                             std::to_string(y) + ", " + std::to_string(height) + " px, style " + std::to_string(styles);
+                             std::to_string(y) + ", " + std::to_string(height) + " px, style " + std::to_string(styles) +
+                             (solid ? ", on the brush" : "");
     EXPECT_EQ(differing, 0) << what;
     EXPECT_EQ(c.TextWidth(text), static_cast<int>(std::round(te.x_advance))) << what;
     EXPECT_EQ(c.PenPos().X, x + static_cast<int>(std::round(te.x_advance))) << what;
