@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <vector>
 
+#include "kyn/graphics/drawwork.h"
+
 namespace kyn::graphics_detail {
 
 TPenPattern PenPattern(TPenStyle s) {
@@ -221,6 +223,7 @@ void ForEachPolygonSpan(const std::vector<TPoint>& Points, int64_t XLo, int64_t 
     const int64_t r0 = std::max<int64_t>(std::min(a.Y, b.Y), y0), r1 = std::min<int64_t>(std::max(a.Y, b.Y) - 1, y1);
     if (r0 > r1) continue;
     const bool rising = (b.X >= a.X) == (b.Y > a.Y);  // x(y) does not fall as y grows
+    ++DrawWork.Crossings;
     const auto left = [&](int64_t y) { return crossing(a, b, y) <= XLo; };  // ceil(x) <= XLo
     const auto right = [&](int64_t y) { return crossing(a, b, y) > XHi; };  // ceil(x) > XHi
     int64_t leftFrom, leftTo, innerFrom, innerTo;
@@ -252,6 +255,7 @@ void ForEachPolygonSpan(const std::vector<TPoint>& Points, int64_t XLo, int64_t 
     for (const TActive& e : active) {
       const TPoint& a = Points[e.Edge];
       const TPoint& b = Points[(e.Edge + 1) % n];
+      ++DrawWork.Crossings;
       xs.push_back(static_cast<int64_t>(std::ceil(crossing(a, b, y))));
       if (e.To > y) active[kept++] = e;
     }

@@ -134,11 +134,12 @@ TEST(LinePixels, ClipsToTheBoxInBothCoordinates) {
 }
 
 // Extreme calls on every kind of canvas. What a call hands on, to the pixels
-// (spans and single pixels) or to Cairo (rectangles, path points, strokes),
-// stays within a small multiple of the pixels it can change plus the length
-// of its input; the glyphs rendered or handed to Cairo stay within those that
-// can be seen on one line of text (not the length of the text). So no call can take long, wherever its
-// figure lies, however wide the pen and however long the text.
+// (spans, single pixels, polygon edges met in rows) or to Cairo (rectangles,
+// path points, strokes), stays within a small multiple of the pixels it can
+// change plus the length of its input; the glyphs rendered or handed to Cairo
+// stay within those that can be seen on one line of text (not the length of
+// the text). So no call can take long, wherever its figure lies, however wide
+// the pen and however long the text.
 TEST(Canvases, ExtremeCallsCostWhatTheyCanChange) {
   struct Case {
     const char* Name;
@@ -226,7 +227,7 @@ TEST(Canvases, ExtremeCallsCostWhatTheyCanChange) {
       k.Call(s.Canvas());
       const graphics_detail::TDrawWork& after = graphics_detail::DrawWork;
       const uint64_t steps = (after.Spans - before.Spans) + (after.Pixels - before.Pixels) +
-                             (after.CairoPieces - before.CairoPieces);
+                             (after.Crossings - before.Crossings) + (after.CairoPieces - before.CairoPieces);
       const uint64_t glyphs =
           (after.CairoGlyphs - before.CairoGlyphs) + (graphics_detail::GlyphWork().Rendered - renderedBefore);
       const uint64_t area = static_cast<uint64_t>(s.Width() * s.Height());
