@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -358,6 +359,51 @@ TEST(Printer, LinesAreStrokesInThePdf) {
     p.Canvas().LineTo(0, p.PageHeight());
     p.EndDoc();
     EXPECT_LT(kyntest::ReadFile(path).size(), 3000u) << k.mm << " mm at " << k.dpi << " dpi";
+  }
+}
+
+// So are the other figures on the printer: rectangle borders, ellipses and
+// polygons (filled and outlined, with a wide or patterned pen) across a page
+// of 5 m at 2400 dpi stay paths of a few hundred bytes plus their points.
+TEST(Printer, FiguresArePathsInThePdf) {
+  const kyntest::TempDir dir("printer");
+  struct Case {
+    const char* Name;
+    size_t Points;
+    std::function<void(TCanvas&, int32_t, int32_t)> Draw;
+  };
+  const std::vector<Case> cases = {
+      {"wide rectangle", 2, [](TCanvas& c, int32_t w, int32_t h) {
+         c.Pen().SetWidth(40);
+         c.Rectangle(10, 10, w - 10, h - 10);
+       }},
+      {"dashed ellipse", 2, [](TCanvas& c, int32_t w, int32_t h) {
+         c.Pen().SetStyle(psDash);
+         c.Ellipse(0, 0, w, h);
+       }},
+      {"star", 5, [](TCanvas& c, int32_t w, int32_t h) {
+         c.Pen().SetWidth(9);
+         c.Polygon({{w / 2, 0}, {w, h}, {0, h / 3}, {w, h / 3}, {0, h}});
+       }},
+      {"thousand points", 1000, [](TCanvas& c, int32_t w, int32_t h) {
+         std::mt19937 rng(1);
+         std::uniform_int_distribution<int32_t> x(0, w), y(0, h);
+         std::vector<TPoint> pts(1000);
+         for (TPoint& p : pts) p = {x(rng), y(rng)};
+         c.Polygon(pts);
+       }},
+  };
+  for (const Case& k : cases) {
+    TPrinter p;
+    p.SetPaperSize(5000, 5000);
+    p.SetResolution(2400);
+    const std::string path = dir.File("figure.pdf");
+    p.SetFileName(Utf8ToString(path));
+    p.BeginDoc();
+    p.Canvas().Brush().SetColor(0x00FF00);
+    k.Draw(p.Canvas(), p.PageWidth(), p.PageHeight());
+    p.EndDoc();
+    EXPECT_LT(kyntest::ReadFile(path).size(), 3000u + 40 * k.Points) << k.Name;
   }
 }
 
