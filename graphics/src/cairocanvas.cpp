@@ -431,30 +431,48 @@ int32_t TCairoCanvas::TextHeight(const String&) {
 
 void TCairoCanvas::Draw(int32_t X, int32_t Y, const TImage32& Image) {
   if (!FCr) return;
-  cairo_surface_t* src = cairo_image_surface_create(CAIRO_FORMAT_RGB24, Image.Width(), Image.Height());
-  if (cairo_surface_status(src) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(src);
-    return;
-  }
-  cairo_surface_flush(src);
-  unsigned char* data = cairo_image_surface_get_data(src);
-  const int stride = cairo_image_surface_get_stride(src);
-  for (int32_t y = 0; y < Image.Height(); ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
-    for (int32_t x = 0; x < Image.Width(); ++x) {
-      const uint32_t c = Image.Pixel(x, y);
-      row[x] = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+  // Only the part of the image within the clip (or within Cairo's
+  // coordinates) is handed to Cairo, in tiles that its image surfaces can
+  // hold (at most 32767 pixels a side): the work follows what can be seen,
+  // and images wider than that are drawn at all.
+  double cx1 = -kCoordLimit, cy1 = -kCoordLimit, cx2 = kCoordLimit, cy2 = kCoordLimit;
+  if (!ClipBox(cx1, cy1, cx2, cy2)) cx1 = cy1 = -kCoordLimit, cx2 = cy2 = kCoordLimit;
+  const int64_t x0 = std::max<int64_t>(0, static_cast<int64_t>(std::floor(cx1)) - X);
+  const int64_t y0 = std::max<int64_t>(0, static_cast<int64_t>(std::floor(cy1)) - Y);
+  const int64_t x1 = std::min<int64_t>(Image.Width(), static_cast<int64_t>(std::ceil(cx2)) - X);
+  const int64_t y1 = std::min<int64_t>(Image.Height(), static_cast<int64_t>(std::ceil(cy2)) - Y);
+  constexpr int64_t kTile = 8192;
+  for (int64_t ty = y0; ty < y1; ty += kTile) {
+    for (int64_t tx = x0; tx < x1; tx += kTile) {
+      const int w = static_cast<int>(std::min(kTile, x1 - tx)), h = static_cast<int>(std::min(kTile, y1 - ty));
+      cairo_surface_t* src = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+      if (cairo_surface_status(src) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(src);
+        return;
+      }
+      cairo_surface_flush(src);
+      unsigned char* data = cairo_image_surface_get_data(src);
+      const int stride = cairo_image_surface_get_stride(src);
+      for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+        for (int x = 0; x < w; ++x) {
+          const uint32_t c = Image.Pixel(static_cast<int32_t>(tx + x), static_cast<int32_t>(ty + y));
+          row[x] = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+        }
+      }
+      cairo_surface_mark_dirty(src);
+      const double left = static_cast<double>(X + tx), top = static_cast<double>(Y + ty);
+      cairo_save(FCr);
+      cairo_set_source_surface(FCr, src, left, top);
+      cairo_pattern_set_filter(cairo_get_source(FCr), CAIRO_FILTER_NEAREST);
+      ++graphics_detail::DrawWork.CairoPieces;
+      graphics_detail::DrawWork.Pixels += static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
+      cairo_rectangle(FCr, left, top, w, h);
+      cairo_fill(FCr);
+      cairo_restore(FCr);
+      cairo_surface_destroy(src);
     }
   }
-  cairo_surface_mark_dirty(src);
-  cairo_save(FCr);
-  cairo_set_source_surface(FCr, src, Coord(X), Coord(Y));
-  cairo_pattern_set_filter(cairo_get_source(FCr), CAIRO_FILTER_NEAREST);
-  ++graphics_detail::DrawWork.CairoPieces;
-  cairo_rectangle(FCr, Coord(X), Coord(Y), Image.Width(), Image.Height());
-  cairo_fill(FCr);
-  cairo_restore(FCr);
-  cairo_surface_destroy(src);
 }
 
 }  // namespace kyn

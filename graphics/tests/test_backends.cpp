@@ -189,6 +189,30 @@ TEST(CairoCanvas, TextAsCairoDrawsItWherever) {
   }
 }
 
+// Images go onto the Cairo canvas pixel for pixel as onto the raster
+// canvas, also partly off the surface, and also an image wider than Cairo's
+// image surfaces can be (which drew nothing).
+TEST(CairoCanvas, DrawsImagesLikeTheRasterCanvas) {
+  const auto pattern = [](TImage32& img) {
+    for (int y = 0; y < img.Height(); ++y)
+      for (int x = 0; x < img.Width(); ++x)
+        img.SetPixel(x, y, (static_cast<uint32_t>(x) * 2654435761u ^ static_cast<uint32_t>(y) * 40503u) & 0xFFFFFF);
+  };
+  TImage32 wide(40000, 3), small(7, 5);
+  pattern(wide);
+  pattern(small);
+  struct Case {
+    int x, y;
+    const TImage32* img;
+  };
+  for (const Case& k : {Case{-20000, 5, &wide}, Case{-39990, 28, &wide}, Case{25, -1, &small}, Case{-3, -3, &small},
+                        Case{10, 10, &small}}) {
+    BothCanvases b;
+    b.Each([&](TCanvas& c) { c.Draw(k.x, k.y, *k.img); });
+    EXPECT_EQ(b.Differing(), 0) << k.img->Width() << " x " << k.img->Height() << " at " << k.x << "," << k.y;
+  }
+}
+
 // Output of a PDF or SVG surface, collected in memory.
 cairo_status_t Collect(void* out, const unsigned char* data, unsigned int length) {
   static_cast<std::string*>(out)->append(reinterpret_cast<const char*>(data), length);

@@ -145,6 +145,7 @@ TEST(Canvases, ExtremeCallsCostWhatTheyCanChange) {
     const char* Name;
     size_t Input;  // points or characters
     std::function<void(TCanvas&)> Call;
+    uint64_t Covers = 0;  // the pixels the figure can change on a canvas without bounds
   };
   const auto wide = [](TCanvas& c) { c.Pen().SetWidth(TPen::kMaxPenWidth); };
   static const std::vector<TPoint> circle = CirclePoints(100'000), far = FarPoints(100'000);
@@ -202,7 +203,8 @@ TEST(Canvases, ExtremeCallsCostWhatTheyCanChange) {
          c.Font().SetHeight(4096);
          c.TextOut(-100, -2000, String(2000, u'W'));
        }},
-      {"the widest image", 0, [](TCanvas& c) { c.Draw(-30000, 0, longImage); }},
+      {"the widest image", 0, [](TCanvas& c) { c.Draw(-30000, 0, longImage); },
+       static_cast<uint64_t>(longImage.Width()) * static_cast<uint64_t>(longImage.Height())},
   };
   struct Kind {
     const char* Name;
@@ -230,7 +232,8 @@ TEST(Canvases, ExtremeCallsCostWhatTheyCanChange) {
                              (after.Crossings - before.Crossings) + (after.CairoPieces - before.CairoPieces);
       const uint64_t glyphs =
           (after.CairoGlyphs - before.CairoGlyphs) + (graphics_detail::GlyphWork().Rendered - renderedBefore);
-      const uint64_t area = static_cast<uint64_t>(s.Width() * s.Height());
+      const uint64_t area =
+          kind.Kind == Surface::kCairoUnbounded ? k.Covers : static_cast<uint64_t>(s.Width() * s.Height());
       EXPECT_LE(steps, 8 * area + 8 * static_cast<uint64_t>(s.Width() + s.Height()) + 4 * k.Input + 64)
           << kind.Name << ": " << k.Name;
       // A line of text shows about one glyph per pixel of width at most; at

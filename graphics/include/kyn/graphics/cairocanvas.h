@@ -22,6 +22,8 @@
 // square, one of none draws nothing. A page of lines thus stays small, and a
 // stroke lies within about a quarter of the pen width (and a pixel) of the
 // raster canvas's pixels.
+// Draw hands Cairo only the part of an image within the clip, in tiles of at
+// most 8192 pixels a side, so any image TImage32 holds can be drawn.
 // Pixels can be read only from image surfaces (drawn without a transform);
 // other surfaces give kInvalidColor. Without a context every call does nothing.
 #pragma once
