@@ -4,6 +4,7 @@
 #include <unicode/coll.h>
 #include <unicode/edits.h>
 #include <unicode/locid.h>
+#include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
 #include <cstring>
@@ -89,6 +90,22 @@ String LocaleLowerMapped(StringView s, std::vector<size_t>& SourceIndex) {
   }
   SourceIndex.push_back(s.size());
   return out;
+}
+
+size_t LocaleLowerCutPoint(StringView s) {
+  // A character whose lower case neither depends on its neighbours nor
+  // lets the context of a capital sigma reach past it.
+  const auto fixed = [](UChar32 c) { return c != 0x03A3 && !u_hasBinaryProperty(c, UCHAR_CASE_IGNORABLE); };
+  const auto high = [](char16_t c) { return c >= 0xD800 && c <= 0xDBFF; };
+  const auto low = [](char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; };
+  for (size_t p = s.size() >= 2 ? s.size() - 1 : 0; p > 0; --p) {
+    if (low(s[p]) && high(s[p - 1])) continue;
+    UChar32 before = s[p - 1], after = s[p];
+    if (low(s[p - 1]) && p >= 2 && high(s[p - 2])) before = U16_GET_SUPPLEMENTARY(s[p - 2], s[p - 1]);
+    if (high(s[p]) && p + 1 < s.size() && low(s[p + 1])) after = U16_GET_SUPPLEMENTARY(s[p], s[p + 1]);
+    if (fixed(before) && fixed(after)) return p;
+  }
+  return 0;
 }
 
 int LocaleCompareText(StringView a, StringView b) {

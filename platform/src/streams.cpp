@@ -304,6 +304,26 @@ int64_t TFileStream::Read(void* Buffer, int64_t Count) {
   return got;
 }
 
+int64_t TFileStream::ReadSome(void* Buffer, int64_t Count) {
+  if (Count <= 0) return 0;
+  RequireOpen();
+  Flush();
+  if (FPos >= FBufStart && FPos < FBufStart + FBufLen) {
+    const int64_t n = std::min(Count, FBufStart + FBufLen - FPos);
+    std::memcpy(Buffer, FBuf.data() + (FPos - FBufStart), static_cast<size_t>(n));
+    FPos += n;
+    return n;
+  }
+  for (;;) {
+    const ssize_t n = ReadAt(Buffer, static_cast<size_t>(Count), FPos);
+    if (n >= 0) {
+      FPos += n;
+      return n;
+    }
+    if (errno != EINTR) throw EReadError("Read error on \"" + StringToUtf8(FFileName) + "\": " + ErrnoText());
+  }
+}
+
 int64_t TFileStream::Write(const void* Buffer, int64_t Count) {
   if (Count <= 0) return 0;
   RequireOpen();

@@ -1,6 +1,7 @@
 #include "kyn/platform/string.h"
 
 #include <array>
+#include <cstring>
 
 #include "kyn/platform/path.h"
 
@@ -68,42 +69,94 @@ size_t ValidSequence(std::string_view s, size_t i, char32_t& cp) {
 
 }  // namespace
 
-String Utf8ToString(std::string_view s) {
-  String out;
+namespace {
+
+// One step of the UTF-8 decoder at s[i] (not ASCII): the code point of a
+// well-formed sequence, or kBroken. Returns the index after what the step
+// consumed: the sequence, or for a broken one its first byte and the
+// continuation bytes that follow it.
+constexpr char32_t kBroken = ~char32_t{0};
+
+size_t DecodeStep(std::string_view s, size_t i, char32_t& cp) {
+  const size_t n = s.size();
+  const unsigned char c = static_cast<unsigned char>(s[i]);
+  size_t len = 0;
+  char32_t min = 0;
+  cp = 0;
+  if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; min = 0x80; }
+  else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; min = 0x800; }
+  else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; min = 0x10000; }
+  bool ok = len > 0 && i + len <= n;
+  for (size_t k = 1; ok && k < len; ++k) {
+    const unsigned char cc = static_cast<unsigned char>(s[i + k]);
+    if ((cc & 0xC0) != 0x80) ok = false;
+    else cp = (cp << 6) | (cc & 0x3F);
+  }
+  if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
+  if (ok) return i + len;
+  cp = kBroken;
+  ++i;
+  // Skip the continuation bytes of the broken sequence.
+  while (i < n && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+  return i;
+}
+
+// The length of the run of ASCII bytes at s[i..).
+size_t AsciiRun(std::string_view s, size_t i) {
+  const size_t start = i, n = s.size();
+  constexpr uint64_t kHighBits = 0x8080808080808080u;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    if (w & kHighBits) break;
+  }
+  while (i < n && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+  return i - start;
+}
+
+}  // namespace
+
+void Utf8ToString(std::string_view s, String& out) {
+  out.clear();
   out.reserve(s.size());
   size_t i = 0;
   const size_t n = s.size();
   while (i < n) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      out += c;
-      ++i;
+    const size_t ascii = AsciiRun(s, i);
+    if (ascii > 0) {
+      const size_t at = out.size();
+      out.resize(at + ascii);
+      char16_t* d = out.data() + at;
+      for (size_t k = 0; k < ascii; ++k) d[k] = static_cast<unsigned char>(s[i + k]);
+      i += ascii;
       continue;
     }
-    int len = 0;
-    char32_t cp = 0;
-    char32_t min = 0;
-    if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; min = 0x80; }
-    else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; min = 0x800; }
-    else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; min = 0x10000; }
-    bool ok = len > 0 && i + len <= n;
-    for (int k = 1; ok && k < len; ++k) {
-      const unsigned char cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) ok = false;
-      else cp = (cp << 6) | (cc & 0x3F);
-    }
-    if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
-    if (ok) {
-      AppendUtf16(out, cp);
-      i += len;
-    } else {
-      out += u'\uFFFD';
-      ++i;
-      // Skip the continuation bytes of the broken sequence.
-      while (i < n && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
-    }
+    char32_t cp;
+    i = DecodeStep(s, i, cp);
+    if (cp == kBroken) out += u'\uFFFD';
+    else AppendUtf16(out, cp);
   }
+}
+
+String Utf8ToString(std::string_view s) {
+  String out;
+  Utf8ToString(s, out);
   return out;
+}
+
+size_t Utf8ToStringLength(std::string_view s) {
+  size_t units = 0, i = 0;
+  const size_t n = s.size();
+  while (i < n) {
+    const size_t ascii = AsciiRun(s, i);
+    units += ascii;
+    i += ascii;
+    if (i == n) break;
+    char32_t cp;
+    i = DecodeStep(s, i, cp);
+    units += cp != kBroken && cp >= 0x10000 ? 2 : 1;
+  }
+  return units;
 }
 
 std::string StringToUtf8(StringView s) {

@@ -1,7 +1,10 @@
 #include "kyn/platform/textfile.h"
 
+#include <algorithm>
+#include <cstring>
 #include <exception>
 
+#include "kyn/platform/bytescan.h"
 #include "kyn/platform/numconv.h"
 
 namespace kyn {
@@ -180,6 +183,127 @@ String TTextFile::ReadLn() {
 char16_t TTextFile::ReadChar() {
   RequireMode(Mode::Read);
   return DecodeNext();
+}
+
+size_t TTextFile::ReadChars(char16_t* Buf, size_t Max) {
+  RequireMode(Mode::Read);
+  size_t got = 0;
+  while (got < Max) {
+    if (FPendingLow == 0) {
+      if (FBufPos >= FBuf.size() && (FAtEnd || !FillBuffer())) break;
+      // A run of bytes that are characters of their own, widened in bulk.
+      const uint8_t* p = FBuf.data() + FBufPos;
+      const size_t avail = std::min(FBuf.size() - FBufPos, Max - got);
+      size_t k = 0;
+      if (FEncoding == TTextEncoding::Windows1252) {
+        for (; k < avail; ++k) Buf[got + k] = AnsiCharToWide(p[k]);
+      } else {
+        for (; k < avail && p[k] < 0x80; ++k) Buf[got + k] = p[k];
+      }
+      FBufPos += k;
+      got += k;
+      if (k > 0) continue;
+    }
+    Buf[got++] = DecodeNext();
+  }
+  return got;
+}
+
+bool TTextFile::ReadLnPart(String& Line, size_t Max) {
+  RequireMode(Mode::Read);
+  for (size_t taken = 0;;) {
+    if (!FPendingLow) {
+      const int b = PeekByte();
+      if (b < 0) return true;
+      if (b == '\n') {
+        ++FBufPos;
+        return true;
+      }
+      if (b == '\r') {
+        ++FBufPos;
+        if (PeekByte() == '\n') ++FBufPos;
+        return true;
+      }
+    }
+    if (taken == Max) return false;
+    // The characters up to the next line end or non-ASCII byte, in bulk.
+    if (!FPendingLow && (FEncoding == TTextEncoding::Windows1252 || FBuf[FBufPos] < 0x80)) {
+      const uint8_t* p = FBuf.data() + FBufPos;
+      const size_t avail = std::min(FBuf.size() - FBufPos, Max - taken);
+      size_t k = 0;
+      if (FEncoding == TTextEncoding::Windows1252) {
+        while (k < avail && p[k] != '\n' && p[k] != '\r') ++k;
+        const size_t at = Line.size();
+        Line.resize(at + k);
+        for (size_t j = 0; j < k; ++j) Line[at + j] = AnsiCharToWide(p[j]);
+      } else {
+        while (k < avail && p[k] < 0x80 && p[k] != '\n' && p[k] != '\r') ++k;
+        Line.append(p, p + k);
+      }
+      FBufPos += k;
+      taken += k;
+      continue;
+    }
+    Line += DecodeNext();
+    ++taken;
+  }
+}
+
+// Counts the line ends of the rest of the buffer while they are fewer than
+// Left and consumes the buffer; InLine tells whether characters follow the
+// last line end. Otherwise (the block holds the line end that makes Left
+// zero) leaves it to the caller and returns false.
+bool TTextFile::SkipLinesInBlock(int64_t& Left, bool& InLine) {
+  const uint8_t* p = FBuf.data() + FBufPos;
+  const size_t n = FBuf.size() - FBufPos;
+  const size_t lf = CountByte(p, n, '\n');
+  const size_t cr = CountByte(p, n, '\r');
+  size_t pairs = 0;
+  for (size_t i = 0; cr > 0 && i < n; ++i) {
+    const auto* at = static_cast<const uint8_t*>(std::memchr(p + i, '\r', n - i));
+    if (at == nullptr) break;
+    i = static_cast<size_t>(at - p);
+    if (i + 1 < n && p[i + 1] == '\n') ++pairs;
+  }
+  const auto ends = static_cast<int64_t>(lf + cr - pairs);
+  if (ends >= Left) return false;
+  Left -= ends;
+  const uint8_t last = p[n - 1];
+  InLine = last != '\n' && last != '\r';
+  FBufPos = FBuf.size();
+  // A CR LF split between two blocks is one line end.
+  if (last == '\r' && PeekByte() == '\n') ++FBufPos;
+  return true;
+}
+
+int64_t TTextFile::SkipLines(int64_t Count) {
+  RequireMode(Mode::Read);
+  if (Count <= 0) return 0;
+  int64_t left = Count;
+  // A pending second half of a surrogate pair belongs to the current line.
+  bool inLine = FPendingLow != 0;
+  FPendingLow = 0;
+  while (left > 0 && PeekByte() >= 0) {
+    if (SkipLinesInBlock(left, inLine)) continue;
+    // The last lines to skip end in this block: step over them one by one.
+    while (left > 0 && PeekByte() >= 0) {
+      const uint8_t* p = FBuf.data() + FBufPos;
+      const size_t n = FBuf.size() - FBufPos;
+      size_t k = 0;
+      while (k < n && p[k] != '\n' && p[k] != '\r') ++k;
+      FBufPos += k;
+      if (k == n) {
+        inLine = true;
+        continue;
+      }
+      ReadLn();  // only the line end is left of the line
+      inLine = false;
+      --left;
+    }
+  }
+  // A last line without a line end.
+  if (left > 0 && inLine) --left;
+  return Count - left;
 }
 
 int64_t TTextFile::ReadInteger() {

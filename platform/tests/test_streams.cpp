@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "kyn/platform.h"
 #include "kyntest/tempdir.h"
@@ -75,6 +76,24 @@ TEST(FileStream, LoadsAndCopiesAPipeWhole) {
     close(fds[0]);
     EXPECT_EQ(std::string(m.Bytes().begin(), m.Bytes().end()), text) << copy;
   }
+}
+
+TEST(FileStream, ReadSomeReturnsWhatAPipeHasReady) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  TFileStream pipe(Utf8ToString("/dev/fd/" + std::to_string(fds[0])), fmOpenRead);
+  char buf[64];
+  ASSERT_EQ(write(fds[1], "first", 5), 5);
+  // The writer stays open: only what has arrived comes back.
+  EXPECT_EQ(pipe.ReadSome(buf, sizeof buf), 5);
+  EXPECT_EQ(std::string(buf, 5), "first");
+  ASSERT_EQ(write(fds[1], "second", 6), 6);
+  close(fds[1]);
+  EXPECT_EQ(pipe.ReadSome(buf, 3), 3);
+  EXPECT_EQ(pipe.ReadSome(buf + 3, sizeof buf), 3);
+  EXPECT_EQ(std::string(buf, 6), "second");
+  EXPECT_EQ(pipe.ReadSome(buf, sizeof buf), 0);
+  close(fds[0]);
 }
 
 TEST(StringStream, HoldsTextOneBytePerCharacter) {
@@ -195,4 +214,100 @@ TEST_F(InFolder, TextFileIntegerRange) {
     else EXPECT_THROW(f.ReadInteger(), EInOutError) << c.token;
     EXPECT_EQ(f.ReadInteger(), 5) << c.token;
   }
+}
+
+namespace {
+
+// Texts whose line ends and multi-byte characters fall on the edges of the
+// reading blocks (64 KiB), in both encodings.
+std::vector<std::string> BlockEdgeTexts() {
+  const size_t block = 64 * 1024;
+  std::vector<std::string> texts = {"", "a", "one\r\ntwo\nthree\rfour\xE4\r\n\r\nlast", "x\r", "\n\n\r\r\n"};
+  for (const size_t before : {block - 3, block - 2, block - 1, block}) {
+    texts.push_back(std::string(before, 'a') + "\r\nb\xf0\x9f\x98\x80\rc\n");
+    texts.push_back(std::string(before, 'a') + "\xf0\x9f\x98\x80\xc3\xa9\n\n" + std::string(block, 'z'));
+  }
+  std::string many;
+  for (int i = 0; i < 30000; ++i) many += i % 3 == 0 ? "line\r\n" : i % 3 == 1 ? "\xc3\xa9\n" : "cr\r";
+  texts.push_back(many);
+  return texts;
+}
+
+// What ReadLn gives line by line.
+std::vector<String> LinesOf(TTextFile& f) {
+  std::vector<String> lines;
+  while (!f.Eof()) lines.push_back(f.ReadLn());
+  return lines;
+}
+
+}  // namespace
+
+TEST_F(InFolder, TextFileBulkReadsGiveWhatSingleReadsGive) {
+  for (const TTextEncoding enc : {TTextEncoding::Utf8, TTextEncoding::Windows1252}) {
+    for (const std::string& text : BlockEdgeTexts()) {
+      Put("t.txt", text);
+      TTextFile f;
+      f.SetEncoding(enc);
+      f.Reset(Name("t.txt"));
+      String chars;
+      while (!f.Eof()) chars += f.ReadChar();
+      f.Reset();
+      const std::vector<String> lines = LinesOf(f);
+
+      // ReadChars in pieces of odd sizes.
+      f.Reset();
+      String bulk;
+      for (size_t piece = 1;; piece = piece * 3 + 1) {
+        std::vector<char16_t> buf(piece);
+        const size_t n = f.ReadChars(buf.data(), piece);
+        bulk.append(buf.data(), n);
+        if (n < piece) break;
+      }
+      EXPECT_EQ(bulk, chars) << text.size();
+
+      // ReadLnPart with small and large limits.
+      for (const size_t max : {size_t{1}, size_t{7}, size_t{1} << 20}) {
+        f.Reset();
+        std::vector<String> parts;
+        while (!f.Eof()) {
+          String line;
+          while (!f.ReadLnPart(line, max)) ASSERT_LE(line.size() % max, max);
+          parts.push_back(line);
+        }
+        EXPECT_EQ(parts, lines) << text.size() << " max " << max;
+      }
+
+      // SkipLines, then the lines after it.
+      for (const int64_t skip : {int64_t{0}, int64_t{1}, int64_t{2}, int64_t{29999}, int64_t{1} << 40}) {
+        f.Reset();
+        const int64_t expected = std::min<int64_t>(skip, static_cast<int64_t>(lines.size()));
+        ASSERT_EQ(f.SkipLines(skip), expected) << text.size() << " skip " << skip;
+        EXPECT_EQ(LinesOf(f), std::vector<String>(lines.begin() + expected, lines.end())) << text.size();
+      }
+      // In the middle of a line, the rest of it counts as a line.
+      if (text.size() > 1 && text[0] != '\r' && text[0] != '\n') {
+        f.Reset();
+        f.ReadChar();
+        EXPECT_EQ(f.SkipLines(1 << 30), static_cast<int64_t>(lines.size())) << text.size();
+      }
+      f.Close();
+    }
+  }
+}
+
+TEST(ByteScan, CountsEveryOccurrence) {
+  std::string bytes;
+  for (int i = 0; i < 70000; ++i) bytes += static_cast<char>(i * 7 % 251);
+  for (const unsigned char b : {0, 10, 13, 250, 255}) {
+    for (const size_t offset : {size_t{0}, size_t{1}, size_t{15}}) {
+      for (const size_t size : {size_t{0}, size_t{17}, size_t{4095}, size_t{65000}}) {
+        const size_t want = static_cast<size_t>(
+            std::count(bytes.begin() + offset, bytes.begin() + offset + size, static_cast<char>(b)));
+        EXPECT_EQ(CountByte(bytes.data() + offset, size, b), want) << int(b) << " " << offset << " " << size;
+      }
+    }
+  }
+  // More than 255 equal bytes in a row overflow no counter.
+  const std::string same(100000, '\n');
+  EXPECT_EQ(CountByte(same.data(), same.size(), '\n'), same.size());
 }

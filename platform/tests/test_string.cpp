@@ -45,3 +45,22 @@ TEST(Ansi, CharactersOutsideTheCodePageAreReplaced) {
   EXPECT_EQ(StringToAnsi(u"x\u0100y\u4E2D"), "x?y?");
   EXPECT_EQ(StringToAnsi(u"\u0100", '_'), "_");
 }
+
+TEST(Utf8, DecodingIntoAStringAndItsLength) {
+  // Long ASCII runs, every sequence length, broken sequences among them.
+  const std::string texts[] = {
+      "",
+      "plain ASCII longer than one word of eight bytes",
+      ("a\xc3\xa9" "bcdefghijk\xe2\x82\xac\xf0\x9f\x98\x80z"),
+      ("\xc3 x\xe2\x82 \xed\xa0\x80\xf4\x90\x80\x80\x80\x80" "end"),
+      std::string(1000, 'q') + "\xf0\x9f\x98\x80",
+  };
+  String out = u"old content";
+  for (const std::string& t : texts) {
+    const String whole = Utf8ToString(t);
+    Utf8ToString(t, out);
+    EXPECT_EQ(out, whole) << t;
+    EXPECT_EQ(Utf8ToStringLength(t), whole.size()) << t;
+  }
+  EXPECT_EQ(Utf8ToString("\xc3 x\xe2\x82 \xed\xa0\x80"), u"\uFFFD x\uFFFD \uFFFD");
+}

@@ -6,6 +6,7 @@
 // start-up, processor count and thread priority.
 #pragma once
 
+#include "kyn/platform/bytescan.h"
 #include "kyn/platform/classes.h"
 #include "kyn/platform/dialogs.h"
 #include "kyn/platform/exceptions.h"

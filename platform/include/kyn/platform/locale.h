@@ -23,6 +23,14 @@ String LocaleLower(StringView s);
 // that was mapped), plus one final entry s.size().
 String LocaleLowerMapped(StringView s, std::vector<size_t>& SourceIndex);
 
+// The last position p (0 < p < s.size()) where s may be cut so that
+// LocaleLower(s) equals LocaleLower(s[0, p)) followed by
+// LocaleLower(s[p, end)): the characters on both sides of p are neither
+// case-ignorable nor the capital sigma, whose lower case depends on its
+// neighbours, and p does not split a surrogate pair. 0 when there is none.
+// Lets a long text be lowered piece by piece.
+size_t LocaleLowerCutPoint(StringView s);
+
 // Collation order of a and b without regard to case (accents still count):
 // negative when a sorts before b, 0 when they are equal, positive after.
 int LocaleCompareText(StringView a, StringView b);

@@ -114,6 +114,10 @@ class TFileStream : public TStream {
   TFileStream& operator=(const TFileStream&) = delete;
   String ClassName() const override { return u"TFileStream"; }
   int64_t Read(void* Buffer, int64_t Count) override;
+  // Reads at most Count bytes, those the file has ready: from a pipe or a
+  // terminal it returns what has arrived instead of waiting for Count bytes.
+  // 0 only at the end of the file; a read error raises EReadError.
+  int64_t ReadSome(void* Buffer, int64_t Count);
   int64_t Write(const void* Buffer, int64_t Count) override;
   int64_t Seek(int64_t Offset, TSeekOrigin Origin) override;
   int64_t Size() override;

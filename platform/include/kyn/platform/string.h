@@ -17,6 +17,10 @@ using AnsiString = std::string;  // bytes in Windows-1252
 // UTF-8 <-> UTF-16. Malformed UTF-8 sequences and lone surrogates become
 // U+FFFD; nothing is dropped silently.
 String Utf8ToString(std::string_view utf8);
+// The same into Out, whose content is replaced (its storage is reused).
+void Utf8ToString(std::string_view utf8, String& Out);
+// The length of Utf8ToString(utf8), without building it.
+size_t Utf8ToStringLength(std::string_view utf8);
 std::string StringToUtf8(StringView text);
 
 // Windows-1252 <-> UTF-16. The five bytes that Windows-1252 leaves undefined

@@ -61,6 +61,20 @@ class TTextFile {
   String ReadLn();
   // Reads one character (UTF-16 code unit).
   char16_t ReadChar();
+  // Reads up to Max characters into Buf, exactly those that ReadChar would
+  // deliver one by one (line ends as they stand); returns how many. Fewer
+  // than Max only at the end of the file, 0 there.
+  size_t ReadChars(char16_t* Buf, size_t Max);
+  // Reads the current line as ReadLn does, but appends at most Max
+  // characters of it to Line. True when the line ended (its line end is
+  // stepped over) or the file did; false when Max characters were appended
+  // and the line goes on, the next call continuing it.
+  bool ReadLnPart(String& Line, size_t Max);
+  // Steps over up to Count lines as that many calls of ReadLn would, each
+  // while Eof is false, and returns how many lines it stepped over. Reads
+  // block by block without building the lines, so a line of any length
+  // costs no memory.
+  int64_t SkipLines(int64_t Count);
   // Skips blanks, tabs and line ends, then reads an optionally signed decimal
   // integer token ending at white space or the end of the file. A malformed
   // token, or one whose value lies outside the 64-bit signed range, raises
@@ -78,6 +92,7 @@ class TTextFile {
   int GetByte();
   char16_t DecodeNext();
   bool FillBuffer();
+  bool SkipLinesInBlock(int64_t& Left, bool& InLine);
   void Drop() noexcept;
 
   std::unique_ptr<TFileStream> FStream;
