@@ -101,23 +101,50 @@ bool IsBlockElement(StringView name) {
 
 // ------------------------------------------------------------ words and URLs
 
-int32_t CountWordsHTML(StringView Text, bool SkipNumbers, bool& InsideTag) {
-  uint32_t count = 0;
-  size_t run = 0;
-  char16_t first = 0;
-  for (const char16_t c : Text) {
-    if (c == u'<') InsideTag = true;
-    else if (c == u'>') InsideTag = false;
-    if (InsideTag) continue;
-    if (WordSeps.Contains(c)) {
-      if (run >= 2 && !(SkipNumbers && first >= u'0' && first <= u'9')) ++count;
-      run = 0;
-    } else {
-      if (run == 0) first = c;
-      ++run;
+void THTMLWordCounter::Feed(StringView Text) {
+  // The separators as a byte table, so that the loop below has no branch
+  // per character outside tags.
+  static const std::array<uint8_t, 256> kSep = [] {
+    std::array<uint8_t, 256> t{};
+    for (size_t c = 0; c < 256; ++c) t[c] = WordSeps.Contains(static_cast<char16_t>(c)) ? 1 : 0;
+    return t;
+  }();
+  const char16_t* p = Text.data();
+  const char16_t* const end = p + Text.size();
+  uint32_t run = FRun;
+  bool firstDigit = FFirstDigit;
+  int64_t count = FCount;
+  const bool skip = FSkipNumbers;
+  while (p != end) {
+    if (FInsideTag) {
+      // Only ">" matters inside a tag; the run stays open across the tag.
+      while (p != end && *p != u'>') ++p;
+      if (p == end) break;
+      FInsideTag = false;  // the ">" itself is a separator, handled below
+    }
+    for (; p != end; ++p) {
+      const char16_t c = *p;
+      if (c == u'<') {
+        FInsideTag = true;
+        ++p;
+        break;
+      }
+      const uint32_t sep = c < 256 ? kSep[c] : 0;
+      count += sep & static_cast<uint32_t>(run >= 2) & static_cast<uint32_t>(!(skip && firstDigit));
+      if (run == 0) firstDigit = c >= u'0' && c <= u'9';
+      run = sep ? 0 : (run < 2 ? run + 1 : 2);
     }
   }
-  return static_cast<int32_t>(count);
+  FRun = run;
+  FFirstDigit = firstDigit;
+  FCount = count;
+}
+
+int32_t CountWordsHTML(StringView Text, bool SkipNumbers, bool& InsideTag) {
+  THTMLWordCounter counter(SkipNumbers, InsideTag);
+  counter.Feed(Text);
+  InsideTag = counter.InsideTag();
+  return static_cast<int32_t>(static_cast<uint32_t>(counter.Count()));
 }
 
 String ExtractHTTPPath(StringView URL) {

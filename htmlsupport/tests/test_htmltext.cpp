@@ -64,6 +64,38 @@ TEST(CountWordsHTML, PiecesEndingAtSeparatorsAddUp) {
   EXPECT_FALSE(inside);
 }
 
+TEST(CountWordsHTML, CounterFedInPiecesCountsAsOneCall) {
+  // Every cut of each text into two or three pieces counts as the whole.
+  const WordCase cases[] = {
+      {"<p>Hello world.</p>", false, false, 2, false},
+      {"ab<i>cd</i> 12 x9 ", true, false, 3, false},
+      {"one two", false, true, 0, true},
+      {"x> one\ntwo\r\n<b x=\"y z\">three ", false, true, 3, false},
+      {"\u00E4\u00F6 w\u00FCrde, 42 ", false, false, 3, false},
+  };
+  for (const auto& c : cases) {
+    const String text = Utf8ToString(c.text);
+    bool inside = c.insideIn;
+    ASSERT_EQ(CountWordsHTML(text, c.skipNumbers, inside), c.count) << c.text;
+    for (size_t i = 0; i <= text.size(); ++i) {
+      for (size_t j = i; j <= text.size(); ++j) {
+        THTMLWordCounter counter(c.skipNumbers, c.insideIn);
+        counter.Feed(StringView(text).substr(0, i));
+        counter.Feed(StringView(text).substr(i, j - i));
+        counter.Feed(StringView(text).substr(j));
+        EXPECT_EQ(counter.Count(), c.count) << c.text << " cut at " << i << ", " << j;
+        EXPECT_EQ(counter.InsideTag(), c.insideOut) << c.text;
+      }
+    }
+  }
+  // EndText drops the open run, as the end of a call does.
+  THTMLWordCounter counter(false);
+  counter.Feed(u"one two");
+  counter.EndText();
+  counter.Feed(u" three ");
+  EXPECT_EQ(counter.Count(), 2);
+}
+
 // ------------------------------------------------------------------ URLs
 
 TEST(ExtractHTTPPath, KeepsHostAndDirectory) {

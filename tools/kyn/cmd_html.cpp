@@ -1,6 +1,7 @@
 // kyn html, kyn url, kyn words and kyn xml: the HTML template producer, URL
 // percent-coding, HTML word counting and the XML tag reader; plus the
 // "Streams, XML and HTML" section of the demo.
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -129,21 +130,33 @@ struct WordsOptions {
   bool html = false, skipNumbers = false, ansi = false;
 };
 
-// Counts one line-wise source; each line is fed with a LF after it.
-template <class NextLine>
-int64_t CountWords(const WordsOptions& o, NextLine next) {
-  int64_t total = 0;
-  bool inside = false;
-  String line;
-  while (next(line)) {
-    line += u'\n';
+// Counts one file as if each of its lines were fed to CountWordsHTML with a
+// LF after it. The text is read in blocks and never held as a whole. A line
+// end is a separator, so outside tags counting the stream as one text gives
+// the same; with markup, a line end also drops a run left open before a tag
+// that the line end falls in.
+int64_t CountWords(const WordsOptions& o, kyn::TTextFile& f) {
+  kyn::THTMLWordCounter counter(o.skipNumbers);
+  std::vector<char16_t> buf(1 << 16);
+  for (size_t n; (n = f.ReadChars(buf.data(), buf.size())) > 0;) {
+    char16_t* p = buf.data();
+    char16_t* const end = p + n;
     if (!o.html) {
       // "<" and ">" are word separators anyway; as blanks they open no tag.
-      line = kyn::ReplaceCharInString(kyn::ReplaceCharInString(line, u'<', u' '), u'>', u' ');
+      std::replace_if(p, end, [](char16_t c) { return c == u'<' || c == u'>'; }, u' ');
+      counter.Feed(std::u16string_view(p, n));
+      continue;
     }
-    total += kyn::CountWordsHTML(line, o.skipNumbers, inside);
+    while (p != end) {
+      char16_t* lineEnd = std::find_if(p, end, [](char16_t c) { return c == u'\n' || c == u'\r'; });
+      if (lineEnd != end) ++lineEnd;
+      counter.Feed(std::u16string_view(p, static_cast<size_t>(lineEnd - p)));
+      if (lineEnd[-1] == u'\n' || lineEnd[-1] == u'\r') counter.EndText();
+      p = lineEnd;
+    }
   }
-  return total;
+  counter.Feed(u"\n");  // the line end of a last line without one
+  return counter.Count();
 }
 
 // Without files: the count of standard input alone; with files: one line per
@@ -155,11 +168,7 @@ void RunWords(const WordsOptions& o) {
     kyn::TTextFile f;
     f.SetEncoding(Encoding(o.ansi));
     f.Reset(kyn::cli::InputName(name));
-    const int64_t n = CountWords(o, [&f](String& line) {
-      if (f.Eof()) return false;
-      line = f.ReadLn();
-      return true;
-    });
+    const int64_t n = CountWords(o, f);
     total += n;
     if (!o.files.empty()) std::cout << n << '\t' << name << '\n';
   }

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -109,6 +112,34 @@ void ExpectCliCases(const Cases& cases) {
     EXPECT_EQ(r.status, c.status) << cmd << r.err;
     EXPECT_EQ(r.out, c.out) << cmd;
   }
+}
+
+// Peak resident memory, in KB, of kyn run with the arguments, its standard
+// output to a temporary file (on /dev/null a search may stop at its first
+// match) and its other streams on /dev/null; expects exit status 0. A sanitizer build keeps freed
+// memory in quarantine for a while; that is switched off here, since the
+// check is about what the tool holds on to.
+inline long PeakMemoryKb(const std::vector<std::string>& args) {
+  const char* old = getenv("ASAN_OPTIONS");
+  const std::string saved = old ? old : "";
+  setenv("ASAN_OPTIONS", (saved + ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0").c_str(), 1);
+  const int devnull = open("/dev/null", O_RDWR | O_CLOEXEC);
+  FILE* out = tmpfile();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    for (int fd : {0, 2}) dup2(devnull, fd);
+    if (out) dup2(fileno(out), 1);
+    ExecKyn(args);
+  }
+  int st = 0;
+  rusage usage{};
+  const bool waited = wait4(pid, &st, 0, &usage) == pid;
+  close(devnull);
+  if (out) fclose(out);
+  if (old) setenv("ASAN_OPTIONS", saved.c_str(), 1);
+  else unsetenv("ASAN_OPTIONS");
+  EXPECT_TRUE(waited && WIFEXITED(st) && WEXITSTATUS(st) == 0) << args.back();
+  return usage.ru_maxrss;
 }
 
 }  // namespace kyntest

@@ -1,6 +1,5 @@
 // kyn grep and kyn regex.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <fstream>
 
@@ -175,28 +174,6 @@ TEST(KynGrep, MatchesArriveWhileTheInputStaysOpen) {
   EXPECT_EQ(ExitStatusOf(st), 0);
 }
 
-namespace {
-
-// Peak resident memory of kyn grep over a file, in KB. A sanitizer build
-// keeps freed memory in quarantine for a while; that is switched off here,
-// since the check is about what the tool holds on to.
-long PeakMemoryKb(const std::string& file) {
-  const char* old = getenv("ASAN_OPTIONS");
-  const std::string saved = old ? old : "";
-  setenv("ASAN_OPTIONS", (saved + ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0").c_str(), 1);
-  const int devnull = open("/dev/null", O_RDWR | O_CLOEXEC);
-  const pid_t pid = StartKyn({"grep", "ERROR [0-9]+", file}, devnull, devnull, devnull);
-  int st = 0;
-  rusage usage{};
-  const bool waited = wait4(pid, &st, 0, &usage) == pid;
-  close(devnull);
-  if (old) setenv("ASAN_OPTIONS", saved.c_str(), 1);
-  else unsetenv("ASAN_OPTIONS");
-  EXPECT_TRUE(waited && ExitStatusOf(st) == 0) << file;
-  return usage.ru_maxrss;
-}
-
-}  // namespace
 
 TEST(KynGrep, BigInputInConstantMemory) {
   // 48 MB of lines need no more memory than 1 MB: the tool holds one line
@@ -213,6 +190,7 @@ TEST(KynGrep, BigInputInConstantMemory) {
       b << block;
     }
   }
-  const long smallKb = PeakMemoryKb(small), bigKb = PeakMemoryKb(big);
+  const long smallKb = kyntest::PeakMemoryKb({"grep", "ERROR [0-9]+", small}),
+             bigKb = kyntest::PeakMemoryKb({"grep", "ERROR [0-9]+", big});
   EXPECT_LT(bigKb, smallKb + 8 * 1024) << "peak memory in KB for 1 MB: " << smallKb;
 }

@@ -1,9 +1,13 @@
 // kyn html, url, words and xml.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
+#include "kyn/htmlsupport.h"
 #include "kyn_runner.h"
 
 using kyntest::ReadFile;
@@ -84,6 +88,71 @@ TEST(CmdWords, CountsFilesAndStandardInput) {
   EXPECT_EQ(r.out, "3\n");
   r = RunKyn({"words", d.File("none.txt")});
   EXPECT_EQ(r.status, 2);
+}
+
+namespace {
+
+// The count of kyn words by its definition: each line (CR LF, LF or a lone
+// CR ends one) fed to CountWordsHTML with a LF after it.
+int64_t WordsByLines(const std::string& utf8, bool html, bool skipNumbers) {
+  int64_t total = 0;
+  bool inside = false;
+  size_t i = 0;
+  while (i < utf8.size()) {
+    const size_t end = std::min(utf8.find('\n', i), utf8.find('\r', i));
+    std::string line = utf8.substr(i, end == std::string::npos ? std::string::npos : end - i);
+    i = end == std::string::npos ? utf8.size() : end + (utf8.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    if (!html)
+      for (char& c : line)
+        if (c == '<' || c == '>') c = ' ';
+    total += kyn::CountWordsHTML(kyn::Utf8ToString(line + "\n"), skipNumbers, inside);
+  }
+  return total;
+}
+
+}  // namespace
+
+TEST(CmdWords, CountsAsTheLinesFedOneByOne) {
+  // Line ends of every kind, tags across lines, a last line without its
+  // line end, and lines longer than a reading block.
+  std::string longLine;
+  for (int i = 0; i < 20000; ++i) longLine += i % 7 == 0 ? "<b>w\xc3\xb6rd</b> " : i % 5 == 0 ? "42x " : "ab ";
+  const std::string texts[] = {
+      "one two\r\nthree\rfour<i\nx>five six\n",
+      "ab<p title=\"a\r\nb c\">Hello world.</p>\r\n12 apples",
+      "tail ab<x\ny> cd",
+      longLine + "\n" + longLine + "\r" + longLine,
+      "",
+  };
+  TempDir d;
+  for (const std::string& text : texts) {
+    const std::string file = d.Put("t.txt", text);
+    for (const bool html : {false, true}) {
+      for (const bool skip : {false, true}) {
+        std::vector<std::string> args = {"words", file};
+        if (html) args.push_back("--html");
+        if (skip) args.push_back("--skip-numbers");
+        const auto r = RunKyn(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, std::to_string(WordsByLines(text, html, skip)) + "\t" + file + "\n")
+            << text.substr(0, 40) << " html " << html << " skip " << skip;
+      }
+    }
+  }
+}
+
+TEST(CmdWords, ALineOfAnyLengthInBoundedMemory) {
+  // 48 MB without a line end cost no more than a short file.
+  TempDir d;
+  const std::string small = d.Put("small.txt", "a few words\n");
+  const std::string big = d.File("big.txt");
+  {
+    std::ofstream b(big, std::ios::binary);
+    const std::string block = std::string(1 << 20, 'w').replace(1000, 1, " ");
+    for (int i = 0; i < 48; ++i) b << block;
+  }
+  const long smallKb = kyntest::PeakMemoryKb({"words", small}), bigKb = kyntest::PeakMemoryKb({"words", big});
+  EXPECT_LT(bigKb, smallKb + 8 * 1024) << "peak memory in KB for a short file: " << smallKb;
 }
 
 TEST(CmdXml, WalksTheTags) {

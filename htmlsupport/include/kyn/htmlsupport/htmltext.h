@@ -22,6 +22,28 @@ namespace kyn {
 // end at a separator (a line end, for example).
 int32_t CountWordsHTML(StringView Text, bool SkipNumbers, bool& InsideTag);
 
+// The count of CountWordsHTML for text that arrives in pieces of any size:
+// the pieces fed one after the other count as one call of CountWordsHTML on
+// their concatenation. EndText ends that call (a run still open is not
+// counted); the next Feed begins another call, with InsideTag carried over.
+class THTMLWordCounter {
+ public:
+  explicit THTMLWordCounter(bool SkipNumbers, bool InsideTag = false)
+      : FSkipNumbers(SkipNumbers), FInsideTag(InsideTag) {}
+  void Feed(StringView Text);
+  void EndText() { FRun = 0; }
+  // Words counted so far; unlike CountWordsHTML's result it does not wrap.
+  int64_t Count() const { return FCount; }
+  bool InsideTag() const { return FInsideTag; }
+
+ private:
+  bool FSkipNumbers;
+  bool FInsideTag;
+  uint32_t FRun = 0;          // characters in the open run, counted up to 2
+  bool FFirstDigit = false;   // the open run starts with a digit
+  int64_t FCount = 0;
+};
+
 // Host and directory of URL: everything up to and including the first
 // "http://" (any case) is removed, then the text is cut after its last "/".
 // "HTTP://server/a/b.htm" gives "server/a/", "/x" gives "/". A remainder
