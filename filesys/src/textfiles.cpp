@@ -1,5 +1,7 @@
 #include "kyn/filesys/textfiles.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <limits>
 #include <vector>
 
@@ -134,13 +136,9 @@ int32_t ReadHeaderOfASC(TStream& InStream, String& HeaderText, int32_t& FirstCou
 
 int32_t CountLinesInTextFile(TTextFile& F) {
   F.Reset();
-  int32_t n = 0;
-  while (!F.Eof()) {
-    SkipLine(F);
-    ++n;
-  }
+  const int64_t n = F.SkipLines(std::numeric_limits<int64_t>::max());
   F.Reset();
-  return n;
+  return static_cast<int32_t>(n);
 }
 
 int32_t CountLinesInTextFile(const String& FileName, TTextEncoding Encoding) {
@@ -186,6 +184,110 @@ int32_t DetectStringInFile(const String& FileName, StringView Text, bool IgnoreC
   return static_cast<int32_t>(found);
 }
 
+namespace {
+
+// The search of FindFirstMatchInTextFile in one line, which is read piece by
+// piece: the pieces are folded (cut where folding does not depend on what
+// lies across the cut) and searched with the end of the folded text before
+// them, so a line of any length costs memory for one piece only.
+class TLineSearch {
+ public:
+  TLineSearch(const String& Pattern, bool IgnoreCase) : FPattern(Pattern), FIgnoreCase(IgnoreCase) {}
+
+  // Reads the next line; the 0-based position in it of the first
+  // occurrence, or -1. After a hit the rest of the line is unread.
+  int64_t Search(TTextFile& F) {
+    FPending.clear();
+    FHay.clear();
+    FHayPos.clear();
+    FPendingAt = 0;
+    FKept.clear();
+    FKeeping = true;
+    FEnded = false;
+    while (!FEnded) {
+      const size_t before = FPending.size();
+      FEnded = F.ReadLnPart(FPending, kPiece);
+      Keep(StringView(FPending).substr(before));
+      size_t cut = FPending.size();
+      if (!FEnded && FIgnoreCase) {
+        cut = LocaleLowerCutPoint(FPending);
+        if (cut == 0) continue;  // no place to cut yet: read on
+      }
+      const int64_t at = Feed(StringView(FPending).substr(0, cut));
+      if (at >= 0) return at;
+      FPending.erase(0, cut);
+      FPendingAt += cut;
+    }
+    return -1;
+  }
+
+  // After a hit: reads the rest of the line and gives the whole line, read
+  // again from the file when it was too long to keep.
+  void TakeLine(TTextFile& F, int64_t LineIx, String& Line) {
+    size_t length = FPendingAt + FPending.size();
+    while (!FEnded) {
+      FPending.clear();
+      FEnded = F.ReadLnPart(FPending, kPiece);
+      length += FPending.size();
+      Keep(FPending);
+    }
+    if (FKeeping) {
+      Line = std::move(FKept);
+      return;
+    }
+    F.Reset();
+    F.SkipLines(LineIx);
+    Line.reserve(length);
+    F.ReadLnPart(Line, length);
+  }
+
+ private:
+  static constexpr size_t kPiece = 1 << 16;
+  static constexpr size_t kKeep = 1 << 16;
+
+  // Short lines are kept as they are read, so that a hit needs no second
+  // reading.
+  void Keep(StringView Piece) {
+    if (!FKeeping) return;
+    FKept += Piece;
+    if (FKept.size() > kKeep) {
+      FKeeping = false;
+      String().swap(FKept);
+    }
+  }
+
+  // Folds the next piece of the line and searches it.
+  int64_t Feed(StringView Piece) {
+    if (FIgnoreCase) {
+      FHay += LocaleLowerMapped(Piece, FSource);
+      for (size_t i = 0; i + 1 < FSource.size(); ++i) FHayPos.push_back(FPendingAt + FSource[i]);
+    } else {
+      FHay += Piece;
+      for (size_t i = 0; i < Piece.size(); ++i) FHayPos.push_back(FPendingAt + i);
+    }
+    const size_t at = FHay.find(FPattern);
+    if (at != String::npos) return static_cast<int64_t>(FHayPos[at]);
+    // An occurrence that has begun can have at most Length - 1 characters.
+    const size_t keep = std::min(FHay.size(), FPattern.size() - 1);
+    FHay.erase(0, FHay.size() - keep);
+    FHayPos.erase(FHayPos.begin(), FHayPos.end() - static_cast<std::ptrdiff_t>(keep));
+    return -1;
+  }
+
+  const String& FPattern;
+  const bool FIgnoreCase;
+  String FPending;             // read, not yet folded
+  size_t FPendingAt = 0;       // its position in the line
+  String FHay;                 // folded text searched
+  std::vector<size_t> FHayPos;  // the position in the line of each character of FHay
+  std::vector<size_t> FSource;
+  String FKept;  // the line read so far, while it is short
+  bool FKeeping = true;
+  bool FEnded = false;  // the line has been read to its end
+};
+
+}  // namespace
+
 int32_t FindFirstMatchInTextFile(const String& FileName, StringView Text, bool IgnoreCase, String& Line,
                                  TTextEncoding Encoding) {
   Line.clear();
@@ -194,21 +296,13 @@ int32_t FindFirstMatchInTextFile(const String& FileName, StringView Text, bool I
   f.SetEncoding(Encoding);
   f.Reset(FileName);
   int32_t result = 0;
-  std::vector<size_t> source;
-  while (!pattern.empty() && !f.Eof()) {
-    String line = f.ReadLn();
-    size_t at;
-    if (IgnoreCase) {
-      at = LocaleLowerMapped(line, source).find(pattern);
-      if (at != String::npos) at = source[at];
-    } else {
-      at = line.find(pattern);
-    }
-    if (at != String::npos) {
-      result = static_cast<int32_t>(at + 1);
-      Line = std::move(line);
-      break;
-    }
+  TLineSearch search(pattern, IgnoreCase);
+  for (int64_t lineIx = 0; !pattern.empty() && !f.Eof(); ++lineIx) {
+    const int64_t at = search.Search(f);
+    if (at < 0) continue;
+    result = static_cast<int32_t>(at + 1);
+    search.TakeLine(f, lineIx, Line);
+    break;
   }
   f.Close();
   return result;

@@ -1,11 +1,18 @@
 #include "kyn/filesys/textfiles.h"
 
+#include "kyn/platform/locale.h"
 #include "kyn/streams/streamio.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "kyntest/failing_save.h"
 #include "kyntest/tempdir.h"
@@ -205,6 +212,103 @@ TEST_F(TextFiles, FindFirstMatchInTextFile) {
   String line;
   EXPECT_EQ(FindFirstMatchInTextFile(Write("x \xC4RGER\r\n"), u"\u00e4rger", true, line), 3);
   EXPECT_EQ(line, u"x \u00c4RGER");
+}
+
+namespace {
+
+// The first match as the whole line shows it, lowered at once where case is
+// ignored: the 1-based position and the line, or 0.
+int32_t FirstMatchOfWholeLines(const std::string& utf8, const String& sought, bool ignoreCase, String& found) {
+  const String pattern = ignoreCase ? LocaleLower(sought) : sought;
+  std::vector<size_t> source;
+  for (size_t i = 0; i < utf8.size();) {
+    const size_t end = std::min(utf8.find('\n', i), utf8.find('\r', i));
+    const String line = Utf8ToString(utf8.substr(i, end == std::string::npos ? std::string::npos : end - i));
+    i = end == std::string::npos ? utf8.size() : end + (utf8.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    size_t at = ignoreCase ? LocaleLowerMapped(line, source).find(pattern) : line.find(pattern);
+    if (at == String::npos) continue;
+    found = line;
+    return static_cast<int32_t>((ignoreCase ? source[at] : at) + 1);
+  }
+  found.clear();
+  return 0;
+}
+
+}  // namespace
+
+TEST_F(TextFiles, FindFirstMatchInLongLines) {
+  // Lines longer than the pieces a line is searched in (64 Ki characters),
+  // with the sought text across the edge of a piece, folding that depends
+  // on the neighbours (a final sigma) near it, and a long line before the
+  // one that matches.
+  const std::string piece(65536 - 3, 'a');
+  const std::string sigma = "\xce\xa3";  // capital sigma: final or not
+  const std::string texts[] = {
+      piece + "NeedleX" + std::string(70000, 'b') + "\n",
+      piece + "x" + sigma + " " + sigma + "\xce\xa3\xce\xa3 needle\r\n",
+      std::string(200000, 'c') + "\r\n" + piece + "neeDle" + sigma + "\n",
+      std::string(65535, 'd') + "\xf0\x90\x90\x80" + "needle\n",  // a surrogate pair on the edge
+      std::string(300000, 'e') + "\rlast needle",
+  };
+  for (const std::string& text : texts) {
+    const String file = Write(text);
+    for (const bool ignoreCase : {false, true}) {
+      for (const char* sought : {"needle", "x\xcf\x83 \xcf\x82", "NeedleX", ("\xf0\x90\x90\xa8" "needle")}) {
+        String want, got = u"junk";
+        const int32_t pos = FirstMatchOfWholeLines(text, Utf8ToString(sought), ignoreCase, want);
+        EXPECT_EQ(FindFirstMatchInTextFile(file, Utf8ToString(sought), ignoreCase, got, TTextEncoding::Utf8), pos)
+            << text.size() << " " << sought << " " << ignoreCase;
+        EXPECT_TRUE(got == want) << text.size() << " " << sought << " " << ignoreCase;
+      }
+    }
+  }
+}
+
+namespace {
+
+// Peak resident memory, in KB, of a child process that runs Fn.
+template <class Fn>
+long ChildPeakKb(Fn F) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    F();
+    _exit(0);
+  }
+  int st = 0;
+  rusage usage{};
+  EXPECT_EQ(wait4(pid, &st, 0, &usage), pid);
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+  return usage.ru_maxrss;
+}
+
+}  // namespace
+
+TEST_F(TextFiles, FindFirstMatchIgnoringCaseInALongLineStaysNearTheFileSize) {
+  // One line of 16 MB: without a match the search holds a piece of it, with
+  // a match the line found (two bytes per character) and little more.
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "freed memory stays in the address sanitizer's quarantine";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "freed memory stays in the address sanitizer's quarantine";
+#endif
+#endif
+  const size_t size = 16 << 20;
+  const String miss = Write(std::string(size, 'q') + "\n", "miss.txt");
+  const String hit = Write(std::string(size, 'q') + "Needle", "hit.txt");
+  const long base = ChildPeakKb([] {});
+  const long missKb = ChildPeakKb([&] {
+    String line;
+    if (FindFirstMatchInTextFile(miss, u"NEEDLE", true, line) != 0) _exit(1);
+  });
+  const long hitKb = ChildPeakKb([&] {
+    String line;
+    if (FindFirstMatchInTextFile(hit, u"NEEDLE", true, line) != static_cast<int32_t>(size) + 1) _exit(1);
+    if (line.size() != size + 6) _exit(1);
+  });
+  const long fileKb = static_cast<long>(size / 1024);
+  EXPECT_LT(missKb - base, 8 * 1024) << "peak KB without the search: " << base;
+  EXPECT_LT(hitKb - base, 2 * fileKb + 8 * 1024) << "peak KB without the search: " << base;
 }
 
 TEST_F(TextFiles, AppendToTextFile) {

@@ -68,6 +68,7 @@ int32_t ReadHeaderOfASC(TStream& InStream, String& HeaderText, int32_t& FirstCou
 
 // Lines of the caller's file, which is reopened for reading at its start and
 // left there. A last line without a line end counts; an empty file has none.
+// The line ends are counted block by block, so a line costs no memory.
 int32_t CountLinesInTextFile(TTextFile& F);
 int32_t CountLinesInTextFile(const String& FileName, TTextEncoding Encoding = TTextEncoding::Windows1252);
 
@@ -84,6 +85,9 @@ int32_t DetectStringInFile(const String& FileName, StringView Text, bool IgnoreC
 // line does or Text is empty. IgnoreCase folds with the locale's full case
 // rules (ÄRGER matches ärger). The position counts in the line returned, even
 // where folding changes the line's length (İ folds to two code units).
+// Lines are searched in pieces, so a long line costs memory only for the line
+// returned: a line that matches and is too long to keep while it is searched
+// is read a second time.
 int32_t FindFirstMatchInTextFile(const String& FileName, StringView Text, bool IgnoreCase, String& Line,
                                  TTextEncoding Encoding = TTextEncoding::Windows1252);
 
