@@ -7,4 +7,5 @@
 #include "kyn/stringl/strings.h"
 #include "kyn/stringl/strparse.h"
 #include "kyn/stringl/textmatcher.h"
+#include "kyn/stringl/utf8grep.h"
 #include "kyn/stringl/uucode.h"
