@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -74,7 +76,10 @@ inline KynResult RunKyn(const std::vector<std::string>& args, const std::string&
     for (int i = 0; i < n; ++i) {
       if (!fds[i].revents) continue;
       if (fds[i].fd == in[1]) {
-        const ssize_t w = write(in[1], input.data() + written, input.size() - written);
+        // At most what a pipe takes without blocking once it polls writable:
+        // a larger write could wait for kyn while kyn waits for its output
+        // to be read.
+        const ssize_t w = write(in[1], input.data() + written, std::min<size_t>(input.size() - written, PIPE_BUF));
         if (w > 0) written += static_cast<size_t>(w);
         if (w < 0 || written == input.size()) { close(in[1]); in[1] = -1; }
         continue;
@@ -116,10 +121,10 @@ void ExpectCliCases(const Cases& cases) {
 
 // Peak resident memory, in KB, of kyn run with the arguments, its standard
 // output to a temporary file (on /dev/null a search may stop at its first
-// match) and its other streams on /dev/null; expects exit status 0. A sanitizer build keeps freed
+// match) and its other streams on /dev/null; expects exit status Status. A sanitizer build keeps freed
 // memory in quarantine for a while; that is switched off here, since the
 // check is about what the tool holds on to.
-inline long PeakMemoryKb(const std::vector<std::string>& args) {
+inline long PeakMemoryKb(const std::vector<std::string>& args, int Status = 0) {
   const char* old = getenv("ASAN_OPTIONS");
   const std::string saved = old ? old : "";
   setenv("ASAN_OPTIONS", (saved + ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0").c_str(), 1);
@@ -138,7 +143,7 @@ inline long PeakMemoryKb(const std::vector<std::string>& args) {
   if (out) fclose(out);
   if (old) setenv("ASAN_OPTIONS", saved.c_str(), 1);
   else unsetenv("ASAN_OPTIONS");
-  EXPECT_TRUE(waited && WIFEXITED(st) && WEXITSTATUS(st) == 0) << args.back();
+  EXPECT_TRUE(waited && WIFEXITED(st) && WEXITSTATUS(st) == Status) << args.back();
   return usage.ru_maxrss;
 }
 

@@ -194,3 +194,135 @@ TEST(KynGrep, BigInputInConstantMemory) {
              bigKb = kyntest::PeakMemoryKb({"grep", "ERROR [0-9]+", big});
   EXPECT_LT(bigKb, smallKb + 8 * 1024) << "peak memory in KB for 1 MB: " << smallKb;
 }
+
+namespace {
+
+// Standard output and exit status of a shell command.
+std::pair<std::string, int> Shell(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) return {out, -1};
+  char buf[65536];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  const int st = pclose(p);
+  return {out, WIFEXITED(st) ? WEXITSTATUS(st) : -1};
+}
+
+// "LINE:START:END:text" lines as "LINE:text", as grep -n prints them.
+std::string WithoutPositions(const std::string& out) {
+  std::string result;
+  for (size_t i = 0; i < out.size();) {
+    const size_t end = out.find('\n', i);
+    const size_t c1 = out.find(':', i), c2 = out.find(':', c1 + 1), c3 = out.find(':', c2 + 1);
+    result += out.substr(i, c1 + 1 - i) + out.substr(c3 + 1, end - c3);
+    i = end + 1;
+  }
+  return result;
+}
+
+}  // namespace
+
+TEST(KynGrep, SelectsTheLinesGnuGrepSelects) {
+  // Text with and without the required literals of the patterns, non-ASCII
+  // UTF-8, CR LF and lone CR, lines across the reading blocks (256 KiB) and
+  // a last line without its line end. GNU grep keeps a CR before LF in the
+  // line, so it reads a copy with those CRs removed.
+  std::string text;
+  for (int i = 0; i < 40000; ++i) {
+    switch (i % 11) {
+      case 0: text += "static inline int x" + std::to_string(i) + "_t;\n"; break;
+      case 1: text += "STATIC  INLINE ab\r\n"; break;
+      case 2: text += "\xc3\xa9t\xc3\xa9 \xce\xbbxy ab cd ef\n"; break;
+      case 3: text += "zzabcdcdefzz\r\n"; break;
+      case 4: text += "progress 10%\rprogress 100%\r\n"; break;
+      case 5: text += "\n"; break;
+      case 6: text += std::string(i % 97, 'q') + "x_t xa_t\n"; break;
+      case 7: text += "abc" + std::string(i % 5, ' ') + "\n"; break;
+      default: text += "nothing to see " + std::to_string(i) + "\n"; break;
+    }
+    if (i % 9001 == 0) text += std::string(300000, 'w') + "abc" + std::string(1000, 'w') + "\n";
+  }
+  text += "last line abc \xc3\xa9";
+  std::string unix = text;
+  for (size_t at; (at = unix.find("\r\n")) != std::string::npos;) unix.erase(at, 1);
+  kyntest::TempDir tmp;
+  const std::string file = tmp.Put("text.txt", text), plain = tmp.Put("plain.txt", unix);
+
+  const struct {
+    const char* pattern;
+    bool ignoreCase;
+  } cases[] = {
+      {"abc", false},         {"e", false},           {"x[0-9]+_t", false},    {"STATIC.INLINE", true},
+      {"static.inline", false}, {"ab(cd)+ef", false}, {"^ab", false},          {"c$", false},
+      {"b *$", false},        {"\xc3\xa9+t", false},  {"\xce\xbbx?y", false},  {"[^a-z ]", false},
+      {"AB", true},           {"q*x_t", false},       {"%.p", false},          {"absent", false},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"grep", c.pattern, file};
+    if (c.ignoreCase) args.insert(args.begin() + 1, "-i");
+    const auto kyn = RunKyn(args);
+    const auto gnu = Shell(std::string("LC_ALL=C.UTF-8 grep -n -E ") + (c.ignoreCase ? "-i '" : "'") + c.pattern +
+                           "' " + plain);
+    EXPECT_EQ(kyn.status, gnu.second) << c.pattern << kyn.err;
+    EXPECT_TRUE(WithoutPositions(kyn.out) == gnu.first) << c.pattern;
+    // The same from a pipe, which delivers the text in other pieces.
+    args.pop_back();
+    const auto piped = RunKyn(args, text);
+    EXPECT_EQ(piped.status, kyn.status) << c.pattern;
+    EXPECT_TRUE(piped.out == kyn.out) << c.pattern;
+  }
+}
+
+TEST(KynGrep, PositionsCountUtf16UnitsOfTheDecodedLine) {
+  // The bytes-only search of a literal and the decoded search of a pattern
+  // give the same positions, whatever the characters before the match.
+  const std::string line = "\xc3\xa9\xf0\x9f\x98\x80 \xe2\x82\xac abc\xce\xbb abc";
+  kyntest::ExpectCliCases(std::vector<kyntest::CliCase>{
+      {{"grep", "abc"}, line + "\n", 0, "1:7:9:" + line + "\n"},
+      {{"grep", "ab[c]"}, line + "\n", 0, "1:7:9:" + line + "\n"},
+      {{"grep", "-i", "ABC"}, line + "\r\n", 0, "1:7:9:" + line + "\n"},
+      {{"grep", "--start", "8", "abc"}, line, 0, "1:12:14:" + line + "\n"},
+      {{"grep", "c\xce\xbb"}, line, 0, "1:9:10:" + line + "\n"},
+  });
+}
+
+TEST(KynGrep, StopsAtTheFirstMatchWhenNobodyReadsTheOutput) {
+  // As GNU grep does with its output on /dev/null: the status is known at
+  // the first match, so kyn ends without waiting for the rest of the input.
+  int in[2];
+  ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+  const int devnull = open("/dev/null", O_RDWR | O_CLOEXEC);
+  const pid_t pid = StartKyn({"grep", "ERROR"}, in[0], devnull, devnull);
+  close(in[0]);
+  const std::string lines = "starting\nERROR first\n";
+  ASSERT_EQ(write(in[1], lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+  int st = 0;
+  pid_t done = 0;
+  for (int i = 0; i < 2000 && (done = waitpid(pid, &st, WNOHANG)) == 0; ++i) usleep(10000);
+  close(in[1]);
+  if (done == 0) waitpid(pid, &st, 0);
+  close(devnull);
+  EXPECT_EQ(done, pid) << "kyn waited for the end of the input";
+  EXPECT_EQ(ExitStatusOf(st), 0);
+}
+
+TEST(KynGrep, ALongLineWithoutLineEndNeedsLittleMoreThanItsBytes) {
+  // 48 MB in one line: the line is held once, as bytes, and is not decoded
+  // where the pattern's literal is searched on the bytes or missing.
+  kyntest::TempDir tmp;
+  const std::string small = tmp.Put("small.txt", "abc\n");
+  const std::string big = tmp.File("big.txt");
+  {
+    std::ofstream b(big, std::ios::binary);
+    const std::string block(1 << 20, 'x');
+    for (int i = 0; i < 48; ++i) b << block;
+    b << "abc";
+  }
+  // A literal is found on the bytes; a line without "zz" is never decoded.
+  for (const char* pattern : {"abc", "zz[0-9]"}) {
+    const int status = pattern[0] == 'z' ? 1 : 0;
+    const long smallKb = kyntest::PeakMemoryKb({"grep", pattern, small}, status),
+               bigKb = kyntest::PeakMemoryKb({"grep", pattern, big}, status);
+    EXPECT_LT(bigKb, smallKb + 72 * 1024) << pattern << ": peak memory in KB for a short line: " << smallKb;
+  }
+}
