@@ -34,21 +34,12 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include "../shim/shim.h"
+
 static atomic_long calls;
 static long kill_at;
 static int kill_signal = SIGKILL;
 static const char* count_file;
-
-/* The next definition of name after this library: the C library's. */
-static void* next_symbol(const char* name) {
-  void* sym = dlsym(RTLD_NEXT, name);
-  if (!sym) abort();  /* no C library function to pass the call on to */
-  return sym;
-}
-
-#define REAL(name)                  \
-  static __typeof__(&name) real_##name; \
-  if (!real_##name) real_##name = (__typeof__(&name))next_symbol(#name)
 
 /* One call that changes a file is about to be made. */
 static void point(void) {
@@ -234,18 +225,7 @@ static const char* const hooked[] = {
     "unlink", "unlinkat", "remove",
 };
 
-/* True when the program's calls of every hooked function reach this
- * library: the first definition in the lookup order is ours. */
-static int active(void) {
-  Dl_info mine;
-  if (!dladdr((void*)&active, &mine)) return 0;
-  for (size_t i = 0; i < sizeof hooked / sizeof hooked[0]; ++i) {
-    Dl_info theirs;
-    void* sym = dlsym(RTLD_DEFAULT, hooked[i]);
-    if (!sym || !dladdr(sym, &theirs) || theirs.dli_fbase != mine.dli_fbase) return 0;
-  }
-  return 1;
-}
+static int active(void) { return shim_active((void*)&active, hooked, sizeof hooked / sizeof hooked[0]); }
 
 __attribute__((constructor)) static void start(void) {
   const char* at = getenv("KYN_WRITEFAULT_AT");

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,9 @@ namespace kyntest {
 
 inline std::string ReadFile(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  std::ostringstream all;
+  if (f) all << f.rdbuf();  // block by block, also in an unoptimised build
+  return all.str();
 }
 
 inline void WriteFile(const std::string& path, const std::string& bytes) {
