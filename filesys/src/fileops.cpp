@@ -20,7 +20,12 @@ namespace {
 
 std::atomic<bool> gAbort{false};
 
+// The block of the progress callbacks (and of the reads of a pipe).
 constexpr int64_t kBlockSize = 8192;
+// The most a copy of a regular file moves at once: large steps let the
+// system share or copy whole extents, and bound how long an abort from
+// outside the callback waits.
+constexpr int64_t kStep = int64_t(8) << 20;
 // The folders a walk holds open at once; a deeper walk parks the outer ones
 // and reopens them on its way back, so that no depth runs out of handles.
 constexpr size_t kOpenFolders = 64;
@@ -114,48 +119,119 @@ class FolderStack {
 
 // ------------------------------------------------------------ copies
 
-// The copy loop of FileCopyFeedBk, shared by the tree copy: `in` is the
-// source (not open: status -1), `create` starts the destination. The new
-// content is put in place only when the source was read to its end without a
-// failure; an abort discards it.
+// How a copy's data moves and its callback is called, the block callback of
+// every block of kBlockSize bytes, from the first one's (0, size) to the
+// last one, which is short or empty. `copied` counts the bytes of the blocks
+// reported; `cutShort` tells that an abort stopped the copy after a full
+// block, before the source's end.
+class BlockMover {
+ public:
+  BlockMover(int64_t Size, const TFileCopyFeedBack& FeedBack) : size_(Size), feedBack_(FeedBack) {}
+
+  // A regular source to a regular new file, in steps of kStep bytes; holes
+  // stay holes. Returns the status.
+  int32_t MoveFile(TBlockFile& in, TBlockFile& out, const TBlockFile*& failed) {
+    int64_t moved = 0;
+    for (;;) {
+      if (!ReportFullBlocks(moved)) return 0;
+      const int64_t n = out.CopyRange(in, moved, kStep);
+      if (n < 0) {
+        // The block that failed is reported as the reading loop reports it.
+        Block();
+        failed = n == TBlockFile::kReadFailed ? &in : &out;
+        return n == TBlockFile::kReadFailed ? -4 : -3;
+      }
+      if (n == 0) break;
+      moved += n;
+    }
+    Block();  // the last block, short or empty
+    copied_ = moved;
+    return 0;
+  }
+
+  // Anything else (a pipe, a device, a file written in place), one block at
+  // a time as it comes.
+  int32_t MoveStream(TBlockFile& in, TBlockFile& out, const TBlockFile*& failed) {
+    std::vector<char> buffer(kBlockSize);
+    int64_t got = 0;
+    do {
+      got = in.Read(buffer.data(), kBlockSize);
+      Block();
+      if (got < 0) {
+        failed = &in;
+        return -4;
+      }
+      if (got > 0 && out.Write(buffer.data(), got) != got) {
+        failed = &out;
+        copied_ += got;
+        return -3;
+      }
+      copied_ += got;
+    } while (got == kBlockSize && !Aborted());
+    return 0;
+  }
+
+  int64_t Copied() const { return copied_; }
+  bool CutShort() const { return cutShort_; }
+  // The callback of the end.
+  void End() const {
+    if (feedBack_) feedBack_(copied_, size_);
+  }
+
+ private:
+  // The block callback of the block that starts at copied_.
+  void Block() const {
+    if (feedBack_) feedBack_(copied_, size_);
+  }
+  // An abort after a full block cuts the copy short.
+  bool Aborted() {
+    cutShort_ = gAbort.load();
+    return cutShort_;
+  }
+  // Reports the full blocks below Moved; false when an abort came after one.
+  bool ReportFullBlocks(int64_t Moved) {
+    while (copied_ + kBlockSize <= Moved) {
+      Block();
+      copied_ += kBlockSize;
+      if (Aborted()) return false;
+    }
+    return true;
+  }
+
+  const int64_t size_;
+  const TFileCopyFeedBack& feedBack_;
+  int64_t copied_ = 0;
+  bool cutShort_ = false;
+};
+
+// The copy of FileCopyFeedBk, shared by the tree copy: `in` is the source
+// (not open: status -1), `create` starts the destination. The new content is
+// put in place only when the source was read to its end without a failure;
+// an abort discards it.
 template <typename Create>
 int32_t CopyBlocks(TBlockFile& in, int64_t size, const Create& create, const String& destName, bool CopyAttr,
-                   const TFileCopyFeedBack& FeedBack) {
+                   const TFileCopyFeedBack& FeedBack, const TCopyOptions& Options, uint32_t Umask) {
   gLast.error.clear();
-  std::vector<char> buffer(kBlockSize);
   int32_t status = 0;
   const TBlockFile* failed = nullptr;
   TBlockFile out;
+  out.SetSync(Options.Sync);
+  out.SetUmask(Umask);
+  BlockMover mover(size, FeedBack);
   if (!in.IsOpen()) {
     status = -1;
     failed = &in;
   } else if (!create(out)) {
     status = -2;
     failed = &out;
+  } else if (in.IsRegular() && out.IsRegular()) {
+    status = mover.MoveFile(in, out, failed);
+  } else {
+    status = mover.MoveStream(in, out, failed);
   }
-  int64_t copied = 0, got = 0;
-  if (status == 0) {
-    do {
-      got = in.Read(buffer.data(), kBlockSize);
-      if (got < 0) {
-        status = -4;
-        failed = &in;
-      }
-      if (FeedBack) FeedBack(copied, size);
-      if (got > 0) {
-        if (out.Write(buffer.data(), got) != got) {
-          status = -3;
-          failed = &out;
-        }
-        copied += got;
-      }
-    } while (got == kBlockSize && status == 0 && !gAbort.load());
-  }
-  // The loop ended with a full block read and no failure: only an abort
-  // stops it there, with the source not read to its end.
-  const bool cutShort = status == 0 && got == kBlockSize;
+  const bool cutShort = status == 0 && mover.CutShort();
   if (status == 0 && !cutShort) out.CopyStampFrom(in, CopyAttr);
-  if (FeedBack) FeedBack(copied, size);
+  mover.End();
   if (status == 0 && !cutShort && !out.Close()) {
     status = -3;
     failed = &out;
@@ -170,6 +246,15 @@ int32_t CopyBlocks(TBlockFile& in, int64_t size, const Create& create, const Str
 void TreeFailure(const String& Name, const String& Text) {
   ++gTree.filesFailed;
   if (gTree.onFailure) gTree.onFailure(Name, Text);
+}
+
+// Syncs the folder that holds Name (with or without a trailing separator),
+// so that Name's entry there is durable.
+void SyncEntryOf(const String& Name) {
+  size_t end = Name.size();
+  while (end > DrivePrefixLength(Name) && IsPathDelimiter(Name[end - 1])) --end;
+  TFolder parent;
+  if (parent.Open(Name.substr(0, FolderPartLength(StringView(Name).substr(0, end))))) parent.Sync();
 }
 
 // Bits of a folder the tree copy creates: the source folder's, masked by the
@@ -228,8 +313,8 @@ struct CopyFrame {
 
 class TreeCopier {
  public:
-  TreeCopier(bool CopyAttr, char16_t SrcSep, char16_t DstSep)
-      : copyAttr_(CopyAttr), srcSep_(SrcSep), dstSep_(DstSep), umask_(ProcessUmask()) {}
+  TreeCopier(bool CopyAttr, char16_t SrcSep, char16_t DstSep, const TCopyOptions& Options)
+      : copyAttr_(CopyAttr), srcSep_(SrcSep), dstSep_(DstSep), umask_(ProcessUmask()), options_(Options) {}
 
   void Run(const String& Source, const String& Dest) {
     CopyFrame top;
@@ -250,6 +335,7 @@ class TreeCopier {
     if (!existed) {
       top.dst.SetMode(FolderMode(top.src.Mode(), copyAttr_, umask_));
       top.dstNew = true;
+      if (options_.Sync) SyncEntryOf(Dest);
     }
     if (!top.src.ReadNames(top.entries)) {
       const int err = errno;
@@ -307,7 +393,10 @@ class TreeCopier {
                                             u"\": it is a symbolic link, which is not written through");
       return TreeFailure(sub.dstName, ErrnoMessage("Cannot create folder", sub.dstName, err));
     }
-    if (created) sub.dst.SetMode(FolderMode(sub.src.Mode(), copyAttr_, umask_));
+    if (created) {
+      sub.dst.SetMode(FolderMode(sub.src.Mode(), copyAttr_, umask_));
+      if (options_.Sync) f.dst.Sync();
+    }
     sub.dstNew = created;
     if (!sub.src.ReadNames(sub.entries)) {
       const int err = errno;
@@ -329,7 +418,7 @@ class TreeCopier {
       if (err != ENOENT && err != ELOOP && err != EISDIR && err != EINVAL) throw EInOutError(in.ErrorText());
       TreeFailure(srcName, Message(in.ErrorText()));
     } else {
-      const int64_t size = in.Size();
+      const int64_t size = in.SizeWhenOpened();
       const TFileCopyFeedBack fileFeedBack = [](int64_t bytes, int64_t total) {
         gTree.bytesCopied = bytes;
         gTree.sizeOfCurrentFile = total;
@@ -348,7 +437,7 @@ class TreeCopier {
       const String shown = intoFolder ? gTree.target + dstSep_ + e.Name : gTree.target;
       const int32_t status = CopyBlocks(
           in, size, [&](TBlockFile& out) { return out.Create(where, whereLeaf, shown, &in); }, shown, copyAttr_,
-          fileFeedBack);
+          fileFeedBack, options_, umask_);
       if (status != 0) TreeFailure(status == -1 || status == -4 ? srcName : shown, gLast.error);
       else if (gLast.cutShort.empty()) ++gTree.filesDone;
     }
@@ -358,6 +447,7 @@ class TreeCopier {
   const bool copyAttr_;
   const char16_t srcSep_, dstSep_;
   const uint32_t umask_;
+  const TCopyOptions options_;
   FolderStack<CopyFrame> stack_;
 };
 
@@ -554,19 +644,28 @@ bool FileCopyingAborted() { return gAbort.load(); }
 
 int32_t FileCopyFeedBk(const String& Source, const String& Dest, bool CopyAttr,
                        const TFileCopyFeedBack& FeedBack) {
+  return FileCopyFeedBk(Source, Dest, CopyAttr, FeedBack, TCopyOptions());
+}
+
+int32_t FileCopyFeedBk(const String& Source, const String& Dest, bool CopyAttr, const TFileCopyFeedBack& FeedBack,
+                       const TCopyOptions& Options) {
   gAbort.store(false);
   gLast.cutShort.clear();
   gLast.error.clear();
   String dest = Dest;
   uint32_t attr = 0;
-  if (GetFileAttr(Dest, attr) && (attr & faDirectory))
+  // A name that does not exist as written is created as written, without a
+  // search of its folder; one that ends in a separator names a folder.
+  const bool namesFolder = !Dest.empty() && IsPathDelimiter(Dest.back());
+  if (GetFileAttr(Dest, attr, !namesFolder) && (attr & faDirectory))
     dest = WithTrailingDelimiter(Dest) + Source.substr(FolderPartLength(Source));
   const int64_t size = FileSizeByOpening(Source);
   if (FeedBack) FeedBack(0, size);
   TBlockFile in;
   in.OpenRead(Source);
   return CopyBlocks(
-      in, size, [&](TBlockFile& out) { return out.Create(dest, &in); }, dest, CopyAttr, FeedBack);
+      in, size, [&](TBlockFile& out) { return out.Create(dest, &in, true); }, dest, CopyAttr, FeedBack, Options,
+      ProcessUmask());
 }
 
 String LastCopyError() { return gLast.error; }
@@ -574,6 +673,11 @@ String AbortedCopyTarget() { return gLast.cutShort; }
 
 void CopyFileTree(const String& Source, const String& Dest, bool CopyAttr, const TTreeCopyFeedBack& FeedBack,
                   const TTreeCopyFailure& OnFailure) {
+  CopyFileTree(Source, Dest, CopyAttr, FeedBack, OnFailure, TCopyOptions());
+}
+
+void CopyFileTree(const String& Source, const String& Dest, bool CopyAttr, const TTreeCopyFeedBack& FeedBack,
+                  const TTreeCopyFailure& OnFailure, const TCopyOptions& Options) {
   gTree = TreeCopy{};
   gTree.feedBack = FeedBack;
   gTree.onFailure = OnFailure;
@@ -584,7 +688,7 @@ void CopyFileTree(const String& Source, const String& Dest, bool CopyAttr, const
   const String dest = WithTrailingDelimiter(Dest);
   if (AsciiLowerCase(source) == AsciiLowerCase(dest)) return;
   if (PathIsInside(dest, source.empty() ? String(u".") : source)) return;
-  TreeCopier(CopyAttr, PathDelimiterOf(source), PathDelimiterOf(dest)).Run(source, dest);
+  TreeCopier(CopyAttr, PathDelimiterOf(source), PathDelimiterOf(dest), Options).Run(source, dest);
 }
 
 String CurrentTreeCopyTarget() { return gTree.target; }

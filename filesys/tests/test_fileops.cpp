@@ -90,21 +90,133 @@ TEST_F(FileOps, CopyReportsEveryBlockAndCopiesTheBytes) {
   }
 }
 
+// The block callbacks a copy of `size` bytes makes: (0, size) before, one per
+// block of 8192 bytes with the bytes before it (the last one short or
+// empty), and (size, size) at the end.
+Calls CopyCalls(int64_t size) {
+  Calls calls{{0, size}};
+  for (int64_t at = 0; at <= size; at += 8192) calls.emplace_back(at, size);
+  calls.emplace_back(size, size);
+  return calls;
+}
+
+TEST_F(FileOps, LargeCopiesReportEveryBlockAndStopAtTheNextOne) {
+  // Large files move in large steps; the callback still sees every block,
+  // and an abort in the middle of a step stops the copy after that block.
+  // A source on another file system (where there is one) is copied through
+  // a buffer.
+  std::vector<std::string> bases{"/tmp"};
+  if (fs::is_directory("/dev/shm")) bases.push_back("/dev/shm");
+  const int64_t size = (20 << 20) + 1000;  // a short last block
+  for (const std::string& base : bases) {
+    SCOPED_TRACE(base);
+    const kyntest::TempDir other("fs", base);
+    const String src = Utf8ToString(other.Put("src", Bytes(size)));
+    Calls calls;
+    ASSERT_EQ(FileCopyFeedBk(src, N("dst"), false, [&](int64_t done, int64_t total) { calls.emplace_back(done, total); }),
+              0);
+    EXPECT_EQ(calls, CopyCalls(size));
+    EXPECT_TRUE(Slurp("dst") == Bytes(size));
+    // Stopped at the block that starts at 9 MiB: nothing more is reported,
+    // and the old destination stays.
+    Put("dst", "old");
+    calls.clear();
+    ASSERT_EQ(FileCopyFeedBk(src, N("dst"), false,
+                             [&](int64_t done, int64_t total) {
+                               calls.emplace_back(done, total);
+                               if (calls.size() > 1 && done == (9 << 20)) AbortAnyFileCopying();
+                             }),
+              0);
+    const size_t blocks = (9 << 20) / 8192 + 1;  // up to and with the one at 9 MiB
+    ASSERT_EQ(calls.size(), blocks + 2);
+    EXPECT_EQ(calls.back(), std::make_pair(int64_t(9 << 20) + 8192, size));
+    EXPECT_EQ(AbortedCopyTarget(), N("dst"));
+    EXPECT_EQ(Slurp("dst"), "old");
+    EXPECT_EQ(tmp_.Names(), std::vector<std::string>{"dst"});
+  }
+}
+
+TEST_F(FileOps, CopiesKeepTheHolesOfSparseFiles) {
+  // 64 MiB with data in three places, one of them at the end, and 64 MiB
+  // that end in a hole: the copies take no more room on disk than their
+  // sources (1 MiB allowed for the file system's own choices).
+  struct Case {
+    const char* name;
+    bool dataAtEnd;
+  };
+  const int64_t size = 64 << 20;
+  for (const Case c : {Case{"data at the end", true}, Case{"a hole at the end", false}}) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(P("tree"));
+    fs::remove_all(P("copy"));
+    Dir("tree");
+    const std::string src = P("tree/sparse");
+    const int fd = open(src.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    const std::string chunk = Bytes(100000);
+    for (const int64_t at : {int64_t(0), int64_t(20 << 20) + 123}) ASSERT_EQ(pwrite(fd, chunk.data(), chunk.size(), at), 100000);
+    if (c.dataAtEnd) ASSERT_EQ(pwrite(fd, "z", 1, size - 1), 1);
+    else ASSERT_EQ(ftruncate(fd, size), 0);
+    close(fd);
+    struct stat in;
+    ASSERT_EQ(stat(src.c_str(), &in), 0);
+    ASSERT_EQ(in.st_size, size);
+    if (in.st_blocks * 512 >= size) GTEST_SKIP() << "the file system of the tests keeps no holes";
+    Calls calls;
+    ASSERT_EQ(FileCopyFeedBk(N("tree/sparse"), N("copy.bin"), false,
+                             [&](int64_t done, int64_t total) { calls.emplace_back(done, total); }),
+              0);
+    CopyFileTree(N("tree"), N("copy"), false);
+    EXPECT_EQ(TreeCopyFilesDone(), 1);
+    EXPECT_EQ(calls, CopyCalls(size)) << "the holes are reported as blocks copied";
+    const std::string original = Slurp("tree/sparse");
+    for (const char* copy : {"copy.bin", "copy/sparse"}) {
+      SCOPED_TRACE(copy);
+      struct stat out;
+      ASSERT_EQ(stat(P(copy).c_str(), &out), 0);
+      EXPECT_EQ(out.st_size, size);
+      EXPECT_LE(out.st_blocks, in.st_blocks + (1 << 20) / 512);
+      EXPECT_TRUE(Slurp(copy) == original);
+    }
+  }
+}
+
 TEST_F(FileOps, CopyIntoADirectoryKeepsTheSourceNameAndStamps) {
   Put("a/Report.TXT", "data");
   Dir("out");
   struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, P("a/Report.TXT").c_str(), old, 0), 0);
   chmod(P("a/Report.TXT").c_str(), 0444);
-  // Windows-style names on a drive mapped to the folder, in another case.
+  // Windows-style names on a drive mapped to the folder, in another case:
+  // folders that must exist match without regard to case.
   MapDrive(u'K', Utf8ToString(root_));
-  EXPECT_EQ(FileCopyFeedBk(u"k:\\A\\Report.TXT", u"K:\\OUT", true), 0);
+  EXPECT_EQ(FileCopyFeedBk(u"k:\\A\\Report.TXT", u"K:\\OUT\\", true), 0);
   MapDrive(u'K', u"");
   struct stat st;
   ASSERT_EQ(stat(P("out/Report.TXT").c_str(), &st), 0);
   EXPECT_EQ(Slurp("out/Report.TXT"), "data");
   EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);
   EXPECT_EQ(st.st_mode & 0777, 0644u) << "attributes copied without read-only";
+}
+
+TEST_F(FileOps, ACopyTakesANewDestinationNameAsWritten) {
+  // A destination that does not exist under its exact name is made under
+  // that name: an entry that differs only in case is neither replaced nor
+  // copied into (cp does the same).
+  Put("src.txt", "new");
+  Put("report.txt", "old");
+  Dir("out");
+  EXPECT_EQ(FileCopyFeedBk(N("src.txt"), N("Report.TXT"), false), 0);
+  EXPECT_EQ(FileCopyFeedBk(N("src.txt"), N("OUT"), false), 0);
+  EXPECT_EQ(Slurp("report.txt"), "old");
+  EXPECT_EQ(Slurp("Report.TXT"), "new");
+  EXPECT_EQ(Slurp("OUT"), "new");
+  EXPECT_TRUE(fs::is_empty(P("out")));
+  // The exact name of an existing file or folder is that entry.
+  EXPECT_EQ(FileCopyFeedBk(N("src.txt"), N("report.txt"), false), 0);
+  EXPECT_EQ(FileCopyFeedBk(N("src.txt"), N("out"), false), 0);
+  EXPECT_EQ(Slurp("report.txt"), "new");
+  EXPECT_EQ(Slurp("out/src.txt"), "new");
 }
 
 TEST_F(FileOps, AnAbortedCopyWritesNothing) {
@@ -178,9 +290,13 @@ TEST_F(FileOps, FailingCopiesKeepTheDestination) {
   // Missing source: an I/O error before anything else.
   EXPECT_THROW(FileCopyFeedBk(N("missing"), N("dst"), false), EInOutError);
   EXPECT_EQ(Slurp("dst"), "precious");
-  // The destination is the source itself (also through another spelling).
-  EXPECT_EQ(FileCopyFeedBk(N("dst"), N("DST"), false), -2);
+  // The destination is the source itself (also through another spelling, a
+  // link or a second name).
+  fs::create_symlink(P("dst"), P("link"));
+  fs::create_hard_link(P("dst"), P("second"));
   EXPECT_EQ(FileCopyFeedBk(N("dst"), Utf8ToString(root_ + "/./dst"), false), -2);
+  EXPECT_EQ(FileCopyFeedBk(N("dst"), N("link"), false), -2);
+  EXPECT_EQ(FileCopyFeedBk(N("dst"), N("second"), false), -2);
   EXPECT_EQ(Slurp("dst"), "precious");
   // The destination folder does not exist.
   Calls calls;

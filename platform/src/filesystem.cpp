@@ -180,20 +180,18 @@ uint32_t ProcessUmask() {
   return mask;
 }
 
-TFolder::TFolder(TFolder&& Other) noexcept
-    : FHandle(Other.FHandle), FDevice(Other.FDevice), FInode(Other.FInode), FMode(Other.FMode),
-      FListable(Other.FListable) {
-  Other.FHandle = -1;
-}
+TFolder::TFolder(TFolder&& Other) noexcept { *this = std::move(Other); }
 
 TFolder& TFolder::operator=(TFolder&& Other) noexcept {
   if (this != &Other) {
     Close();
     FHandle = Other.FHandle;
+    FKnown = Other.FKnown;
     FDevice = Other.FDevice;
     FInode = Other.FInode;
     FMode = Other.FMode;
     FListable = Other.FListable;
+    FListed = Other.FListed;
     Other.FHandle = -1;
   }
   return *this;
@@ -206,28 +204,33 @@ void TFolder::Close() noexcept {
   FHandle = -1;
 }
 
+// Learns which folder the handle is, and its bits, once.
+bool TFolder::Know() const {
+  if (FKnown) return true;
+  struct stat st;
+  if (FHandle < 0 || ::fstat(FHandle, &st) != 0) return false;
+  FDevice = static_cast<uint64_t>(st.st_dev);
+  FInode = static_cast<uint64_t>(st.st_ino);
+  FMode = st.st_mode & 07777;
+  FKnown = true;
+  return true;
+}
+
 // Opens `path` relative to `dirfd` as a folder; one that may be searched but
-// not read is opened for work inside it (O_PATH), not for listing.
+// not read is opened for work inside it (O_PATH), not for listing. What the
+// folder is (device, inode, bits) is learnt when first needed.
 bool TFolder::OpenAt(int dirfd, const char* path, int flags) {
   Close();
   FListable = true;
+  FListed = false;
+  FKnown = false;
   int fd = ::openat(dirfd, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | flags);
   if (fd < 0 && errno == EACCES) {
     fd = ::openat(dirfd, path, O_PATH | O_DIRECTORY | O_CLOEXEC | flags);
     FListable = false;
   }
   if (fd < 0) return false;
-  struct stat st;
-  const int err = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
-  if (err != 0) {
-    ::close(fd);
-    errno = err;
-    return false;
-  }
   FHandle = fd;
-  FDevice = static_cast<uint64_t>(st.st_dev);
-  FInode = static_cast<uint64_t>(st.st_ino);
-  FMode = st.st_mode & 07777;
   return true;
 }
 
@@ -250,18 +253,32 @@ bool TFolder::OpenSub(const TFolder& Parent, std::string_view Leaf) {
   return OpenAt(Parent.FHandle, std::string(Leaf).c_str(), O_NOFOLLOW);
 }
 
-bool TFolder::SetMode(uint32_t Mode) const { return ::fchmod(FHandle, static_cast<mode_t>(Mode & 07777)) == 0; }
+uint32_t TFolder::Mode() const { return Know() ? FMode : 0; }
 
-void TFolder::Park() { Close(); }
+bool TFolder::SetMode(uint32_t Mode) const {
+  if (::fchmod(FHandle, static_cast<mode_t>(Mode & 07777)) != 0) return false;
+  FMode = Mode & 07777;
+  return true;
+}
+
+bool TFolder::Sync() const { return ::fsync(FHandle) == 0; }
+
+void TFolder::Park() {
+  Know();
+  Close();
+}
 
 bool TFolder::Reopen(const TFolder& Child) {
   if (FHandle >= 0) return true;
   const uint64_t device = FDevice, inode = FInode;
+  const uint32_t mode = FMode;
   if (!OpenAt(Child.FHandle, "..", 0)) return false;
-  if (FDevice == device && FInode == inode) return true;
+  if (Know() && FDevice == device && FInode == inode) return true;
   Close();
+  FKnown = true;
   FDevice = device;
   FInode = inode;
+  FMode = mode;
   errno = ESTALE;
   return false;
 }
@@ -272,35 +289,28 @@ bool TFolder::ReadNames(std::vector<TFolderEntry>& Names, StringView Pattern) co
     errno = FHandle < 0 ? EBADF : EACCES;
     return false;
   }
-  // fdopendir takes over the handle it is given: hand it a copy, and start
-  // from the top, as the copy shares its position with ours.
-  const int listHandle = ::fcntl(FHandle, F_DUPFD_CLOEXEC, 0);
-  DIR* d = listHandle >= 0 ? ::fdopendir(listHandle) : nullptr;
-  if (!d) {
-    const int err = errno;
-    if (listHandle >= 0) ::close(listHandle);
-    errno = err;
-    return false;
-  }
-  ::rewinddir(d);
-  int err = 0;
+  // The entries come straight from the handle, from the top.
+  if (FListed && ::lseek(FHandle, 0, SEEK_SET) != 0) return false;
+  FListed = true;
+  alignas(struct dirent64) char buffer[32768];
   for (;;) {
-    errno = 0;
-    const dirent* e = ::readdir(d);
-    if (!e) {
-      err = errno;
-      break;
+    const ssize_t n = ::getdents64(FHandle, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      Names.clear();
+      errno = err;
+      return false;
     }
-    std::string name(e->d_name);
-    if (name == "." || name == "..") continue;
-    String text = FileNameFromBytes(name);
-    if (Pattern.empty() || MatchesMask(text, Pattern)) Names.push_back({std::move(name), std::move(text), e->d_type});
-  }
-  ::closedir(d);
-  if (err != 0) {
-    Names.clear();
-    errno = err;
-    return false;
+    if (n == 0) break;
+    for (ssize_t at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const struct dirent64*>(buffer + at);
+      at += e->d_reclen;
+      const std::string_view name(e->d_name);
+      if (name == "." || name == "..") continue;
+      String text = FileNameFromBytes(name);
+      if (Pattern.empty() || MatchesMask(text, Pattern)) Names.push_back({std::string(name), std::move(text), e->d_type});
+    }
   }
   std::sort(Names.begin(), Names.end(),
             [](const TFolderEntry& a, const TFolderEntry& b) { return a.Bytes < b.Bytes; });
@@ -358,6 +368,15 @@ bool TFolder::Describe(const TFolderEntry& Entry, TSearchRec& Rec, bool Details)
 
 bool TFolder::Attributes(const TFolderEntry& Entry, uint32_t& Attr, bool Details) const {
   if (!Details && KindAttributes(Entry, Attr)) return true;
+  if (!Details && Entry.Kind == DT_LNK) {
+    // A link, as listed: only what it leads to is looked at.
+    struct stat st;
+    Attr = faSymLink;
+    if (::fstatat(FHandle, Entry.Bytes.c_str(), &st, 0) != 0) Attr |= faSysFile;  // it leads nowhere
+    else Attr |= S_ISDIR(st.st_mode) ? faDirectory : S_ISREG(st.st_mode) ? faArchive : faSysFile;
+    if (!Entry.Name.empty() && Entry.Name[0] == u'.') Attr |= faHidden;
+    return true;
+  }
   TSearchRec rec;
   if (!MakeRec(FHandle, Entry.Bytes, String(), rec)) return false;
   Attr = rec.Attr;
@@ -491,8 +510,8 @@ bool TFileSearch::FindNext(TSearchRec& Rec) {
   return false;
 }
 
-bool GetFileAttr(const String& FileName, uint32_t& Attr) {
-  const std::string path = NoTrailingSlash(ResolvePath(FileName));
+bool GetFileAttr(const String& FileName, uint32_t& Attr, bool ExactName) {
+  const std::string path = NoTrailingSlash(ExactName ? ResolveParentPath(FileName) : ResolvePath(FileName));
   TSearchRec rec;
   if (path.empty() || !MakeRec(path, rec)) return false;
   Attr = rec.Attr;
@@ -500,6 +519,13 @@ bool GetFileAttr(const String& FileName, uint32_t& Attr) {
 }
 
 // ------------------------------------------------------------ block files
+
+namespace {
+
+// Largest block a copy through a buffer moves at once.
+constexpr int64_t kCopyBuffer = 128 * 1024;
+
+}  // namespace
 
 TBlockFile::TBlockFile() = default;
 
@@ -520,19 +546,35 @@ bool TBlockFile::Refuse(const std::string& Why, int Code) {
   return false;
 }
 
+// Takes Handle, a file opened for reading, and what it is.
+bool TBlockFile::Opened(int Handle) {
+  struct stat st;
+  if (::fstat(Handle, &st) != 0) {
+    const int err = errno;
+    ::close(Handle);
+    return Fail("Cannot open file", err);
+  }
+  if (S_ISDIR(st.st_mode)) {
+    ::close(Handle);
+    return Fail("Cannot open file", EISDIR);
+  }
+  FHandle = Handle;
+  FState = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), static_cast<uint32_t>(st.st_mode),
+            static_cast<int64_t>(st.st_atim.tv_sec), static_cast<int64_t>(st.st_atim.tv_nsec),
+            static_cast<int64_t>(st.st_mtim.tv_sec), static_cast<int64_t>(st.st_mtim.tv_nsec)};
+  FRegular = S_ISREG(st.st_mode);
+  FOpenSize = static_cast<int64_t>(st.st_size);
+  // Fewer blocks than the bytes need: there may be holes to keep.
+  FSparse = FRegular && static_cast<int64_t>(st.st_blocks) * 512 < FOpenSize;
+  return true;
+}
+
 bool TBlockFile::OpenRead(const String& FileName) {
   Close();
   FName = FileNameToBytes(FileName);
   const int fd = ::open(ResolvePath(FileName).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return Fail("Cannot open file", errno);
-  struct stat st;
-  const int err = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
-  if (err != 0) {
-    ::close(fd);
-    return Fail("Cannot open file", err);
-  }
-  FHandle = fd;
-  return true;
+  return Opened(fd);
 }
 
 bool TBlockFile::OpenRead(const TFolder& Folder, std::string_view Leaf, const String& DisplayName) {
@@ -540,56 +582,57 @@ bool TBlockFile::OpenRead(const TFolder& Folder, std::string_view Leaf, const St
   FName = FileNameToBytes(DisplayName);
   if (!IsEntryName(Leaf)) return Fail("Cannot open file", ENOENT);
   // Not blocking: a pipe put in the file's place meanwhile is refused, not
-  // waited on.
+  // waited on. O_NONBLOCK means nothing to the reads of a regular file.
   const int fd =
       ::openat(Folder.Handle(), std::string(Leaf).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return Fail("Cannot open file", errno);
-  struct stat st;
-  int err = 0;
-  if (::fstat(fd, &st) != 0) err = errno;
-  else if (S_ISDIR(st.st_mode)) err = EISDIR;
-  else if (!S_ISREG(st.st_mode)) err = EINVAL;
-  else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) err = errno;
-  if (err != 0) {
-    ::close(fd);
-    if (err == EINVAL) {
-      FErrorCode = err;
-      FError = "Cannot open file \"" + FName + "\": it is no longer a regular file";
-      return false;
-    }
-    return Fail("Cannot open file", err);
+  if (!Opened(fd)) return false;
+  if (!FRegular) {
+    Close();
+    FErrorCode = EINVAL;
+    FError = "Cannot open file \"" + FName + "\": it is no longer a regular file";
+    return false;
   }
-  FHandle = fd;
   return true;
 }
 
 bool TBlockFile::StartNew(std::unique_ptr<TReplaceFile> New, const TBlockFile* Source) {
   FNew = std::move(New);
+  FNew->SetSync(FSync);
   FHandle = FNew->Handle();
-  struct stat st;
+  FRegular = !FNew->InPlace();
+  FWrittenEnd = 0;
+  FNoKernelCopy = false;
   if (Source && Source->IsOpen() && !FNew->InPlace()) {
+    // The file named is the source itself (another link to it): the copy
+    // would replace its own source. Its new content is not yet written.
+    if (FNew->Replaces(Source->FState.device, Source->FState.inode)) {
+      Discard();
+      return Refuse("it is the source file itself", EINVAL);
+    }
     // Never wider than the source: a new file takes the source's bits less
     // the umask, as open() would give them; a file replaced keeps its own,
     // narrowed to the source's.
-    const uint32_t source = ::fstat(Source->FHandle, &st) == 0 ? (st.st_mode & 0777) : 0600;
-    FNew->SetMode(FNew->ReplacesExisting() ? (FNew->Mode() & source) : (source & ~ProcessUmask()));
+    const uint32_t source = Source->FState.mode & 0777;
+    const uint32_t umask = FUmask >= 0 ? static_cast<uint32_t>(FUmask) : ProcessUmask();
+    FNew->SetMode(FNew->ReplacesExisting() ? (FNew->Mode() & source) : (source & ~umask));
   }
   return true;
 }
 
-bool TBlockFile::Create(const String& FileName, const TBlockFile* Source) {
+bool TBlockFile::Create(const String& FileName, const TBlockFile* Source, bool ExactName) {
   Discard();
   Close();
   FName = FileNameToBytes(FileName);
-  const std::string path = NoTrailingSlash(ResolvePath(FileName));
-  struct stat dst, src;
-  if (Source && Source->IsOpen() && ::stat(path.c_str(), &dst) == 0 && ::fstat(Source->FHandle, &src) == 0 &&
-      dst.st_dev == src.st_dev && dst.st_ino == src.st_ino)
+  const std::string path = NoTrailingSlash(ExactName ? ResolveParentPath(FileName) : ResolvePath(FileName));
+  struct stat dst, target;
+  if (Source && Source->IsOpen() && ::stat(path.c_str(), &dst) == 0 && Source->IsFile(dst.st_dev, dst.st_ino))
     return Refuse("it is the source file itself", EINVAL);  // the copy would replace its own source
-  if (::lstat(path.c_str(), &dst) == 0 && S_ISLNK(dst.st_mode) && ::stat(path.c_str(), &src) != 0 && errno == ENOENT)
+  if (::lstat(path.c_str(), &dst) == 0 && S_ISLNK(dst.st_mode) && ::stat(path.c_str(), &target) != 0 &&
+      errno == ENOENT)
     return Refuse("it is a symbolic link to a file that does not exist, which is not written through", ENOENT);
   try {
-    return StartNew(std::make_unique<TReplaceFile>(FileName), Source);
+    return StartNew(std::make_unique<TReplaceFile>(FileName, ExactName), Source);
   } catch (const Exception& e) {
     FErrorCode = 0;
     FError = e.what();
@@ -602,11 +645,6 @@ bool TBlockFile::Create(const TFolder& Folder, std::string_view Leaf, const Stri
   Discard();
   Close();
   FName = FileNameToBytes(DisplayName);
-  struct stat dst, src;
-  if (Source && Source->IsOpen() && IsEntryName(Leaf) &&
-      ::fstatat(Folder.Handle(), std::string(Leaf).c_str(), &dst, AT_SYMLINK_NOFOLLOW) == 0 &&
-      ::fstat(Source->FHandle, &src) == 0 && dst.st_dev == src.st_dev && dst.st_ino == src.st_ino)
-    return Refuse("it is the source file itself", EINVAL);
   try {
     return StartNew(std::make_unique<TReplaceFile>(Folder.Handle(), Leaf, DisplayName), Source);
   } catch (const Exception& e) {
@@ -653,17 +691,113 @@ int64_t TBlockFile::Size() const {
   return FHandle >= 0 && ::fstat(FHandle, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
 }
 
+// Source has no byte at Offset: this file gets its length (a hole at its
+// end is made by setting the length).
+int64_t TBlockFile::EndOfCopy(int64_t Offset) {
+  if (Offset > FWrittenEnd) {
+    if (::ftruncate(FHandle, static_cast<off_t>(Offset)) != 0) {
+      Fail("Write error on", errno);
+      return kWriteFailed;
+    }
+    FWrittenEnd = Offset;
+  }
+  return 0;
+}
+
+int64_t TBlockFile::BufferedRange(TBlockFile& Source, int64_t Offset, int64_t Count) {
+  if (FBuffer.empty()) FBuffer.resize(static_cast<size_t>(kCopyBuffer));
+  const size_t want = static_cast<size_t>(std::min(Count, kCopyBuffer));
+  ssize_t got;
+  while ((got = ::pread(Source.FHandle, FBuffer.data(), want, static_cast<off_t>(Offset))) < 0 && errno == EINTR) {
+  }
+  if (got < 0) {
+    Source.Fail("Read error on", errno);
+    return kReadFailed;
+  }
+  if (got == 0) return EndOfCopy(Offset);
+  for (ssize_t done = 0; done < got;) {
+    const ssize_t n = ::pwrite(FHandle, FBuffer.data() + done, static_cast<size_t>(got - done),
+                               static_cast<off_t>(Offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      Fail("Write error on", n == 0 ? EIO : errno);
+      return kWriteFailed;
+    }
+    done += n;
+  }
+  FWrittenEnd = std::max(FWrittenEnd, Offset + got);
+  return got;
+}
+
+int64_t TBlockFile::CopyRange(TBlockFile& Source, int64_t Offset, int64_t Count) {
+  if (!FRegular || !Source.FRegular || FHandle < 0 || Source.FHandle < 0 || Offset < 0 || Count <= 0) {
+    Fail("Write error on", EBADF);
+    return kWriteFailed;
+  }
+  if (Source.FSparse) {
+    const off_t data = ::lseek(Source.FHandle, static_cast<off_t>(Offset), SEEK_DATA);
+    if (data < 0 && errno != ENXIO) {
+      Source.Fail("Read error on", errno);
+      return kReadFailed;
+    }
+    if (data != static_cast<off_t>(Offset)) {
+      // A hole from Offset to the next data, or to the end (ENXIO).
+      off_t holeEnd = data;
+      if (data < 0) {
+        struct stat st;
+        if (::fstat(Source.FHandle, &st) != 0) {
+          Source.Fail("Read error on", errno);
+          return kReadFailed;
+        }
+        holeEnd = st.st_size;
+      }
+      if (holeEnd <= static_cast<off_t>(Offset)) return EndOfCopy(Offset);
+      return std::min(Count, static_cast<int64_t>(holeEnd) - Offset);
+    }
+    const off_t hole = ::lseek(Source.FHandle, static_cast<off_t>(Offset), SEEK_HOLE);
+    if (hole < 0) {
+      Source.Fail("Read error on", errno);
+      return kReadFailed;
+    }
+    if (hole > static_cast<off_t>(Offset)) Count = std::min(Count, static_cast<int64_t>(hole) - Offset);
+  }
+  // A file that says it is empty may not be (those the system generates):
+  // only reading tells.
+  if (!FNoKernelCopy && Source.FOpenSize > 0) {
+    loff_t in = Offset, out = Offset;
+    ssize_t n;
+    while ((n = ::copy_file_range(Source.FHandle, &in, FHandle, &out, static_cast<size_t>(Count), 0)) < 0 &&
+           errno == EINTR) {
+    }
+    if (n > 0) {
+      FWrittenEnd = std::max(FWrittenEnd, Offset + n);
+      return n;
+    }
+    // Nothing moved before the length the file had: a file system that
+    // copies nothing this way (some report 0 for files they generate); the
+    // buffer decides. An error, too, is left to the buffer, which tells a
+    // failed read from a failed write, and copies where the system cannot.
+    if (n < 0 || Offset < Source.FOpenSize) FNoKernelCopy = true;
+    else return EndOfCopy(Offset);
+  }
+  return BufferedRange(Source, Offset, Count);
+}
+
 bool TBlockFile::CopyStampFrom(const TBlockFile& Source, bool mode) {
-  struct stat st;
-  if (FHandle < 0 || ::fstat(Source.FHandle, &st) != 0) return false;
+  if (FHandle < 0 || Source.FHandle < 0) return false;
   if (FNew && FNew->InPlace()) return true;  // a device or pipe keeps its own
-  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  struct timespec times[2];
+  times[0].tv_sec = static_cast<time_t>(Source.FState.atimeSec);
+  times[0].tv_nsec = static_cast<long>(Source.FState.atimeNsec);
+  times[1].tv_sec = static_cast<time_t>(Source.FState.mtimeSec);
+  times[1].tv_nsec = static_cast<long>(Source.FState.mtimeNsec);
   const bool ok = ::futimens(FHandle, times) == 0;
-  if (mode && FNew) FNew->SetMode((st.st_mode & 0777) | S_IWUSR);
+  if (mode && FNew) FNew->SetMode((Source.FState.mode & 0777) | S_IWUSR);
   return ok;
 }
 
 bool TBlockFile::Close() {
+  FRegular = false;
   if (FNew) {
     FHandle = -1;
     const std::unique_ptr<TReplaceFile> created = std::move(FNew);
@@ -688,6 +822,7 @@ void TBlockFile::Discard() noexcept {
   FNew->Discard();
   FNew.reset();
   FHandle = -1;
+  FRegular = false;
 }
 
 int64_t FileSizeByOpening(const String& FileName) {

@@ -212,8 +212,8 @@ TReplaceFile::TReplaceFile(int DirHandle, std::string_view Leaf, const String& D
     : FName(FileNameToBytes(DisplayName)) {
   const size_t folderLen = FolderPartLength(DisplayName);
   FFolder = folderLen ? FileNameToBytes(StringView(DisplayName).substr(0, folderLen)) : std::string(".");
-  FDir = ::fcntl(DirHandle, F_DUPFD_CLOEXEC, 0);
-  if (FDir < 0) CannotCreate(FName, errno);
+  FDir = DirHandle;  // the caller's, kept open until Commit or Discard
+  FOwnDir = false;
   try {
     Open(FDir, std::string(Leaf), false);
   } catch (...) {
@@ -253,10 +253,10 @@ void TReplaceFile::Open(int DirHandle, const std::string& Leaf, bool FollowLastL
   if (exists && !S_ISREG(st.st_mode) && TryInPlace(DirHandle, Leaf)) return;
   FExisted = exists;
   if (exists) {
+    FDevice = static_cast<uint64_t>(st.st_dev);
+    FInode = static_cast<uint64_t>(st.st_ino);
     if (::faccessat(DirHandle, Leaf.c_str(), W_OK, AT_EACCESS) != 0) CannotCreate(FName, errno);
-    FMode = st.st_mode & 07777;
-  } else {
-    FMode = 0666 & ~ProcessUmask();
+    SetMode(st.st_mode & 07777);
   }
   CreateTemporary(DirHandle, Leaf);
   if (exists && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) &&
@@ -285,6 +285,8 @@ void TReplaceFile::CreateTemporary(int DirHandle, const std::string& Leaf) {
 
 TReplaceFile::~TReplaceFile() { Discard(); }
 
+uint32_t TReplaceFile::Mode() const { return FModeSet ? FMode : 0666 & ~ProcessUmask(); }
+
 void TReplaceFile::Fail(const std::string& What) {
   const int err = errno;
   Discard();
@@ -312,8 +314,8 @@ void TReplaceFile::Commit() {
     Discard();
     return;
   }
-  if (::fchmod(FHandle, FMode) != 0) Fail("Cannot set the permissions of");
-  if (::fsync(FHandle) != 0) Fail("Write error on");
+  if (::fchmod(FHandle, Mode()) != 0) Fail("Cannot set the permissions of");
+  if (FSync && ::fsync(FHandle) != 0) Fail("Write error on");
   const int fd = FHandle;
   FHandle = -1;
   if (::close(fd) != 0) Fail("Write error on");
@@ -323,7 +325,7 @@ void TReplaceFile::Commit() {
   FTemp.clear();
   // Make the new name itself durable; a failure here loses nothing that the
   // rename has not already made visible.
-  if (::fsync(FDir) != 0) {
+  if (FSync && ::fsync(FDir) != 0) {
     // Some file systems cannot sync a folder; the data itself is synced.
   }
   Discard();
@@ -336,7 +338,7 @@ void TReplaceFile::Discard() noexcept {
   FTemp.clear();
   ReleaseSlot(FCleanup);
   FCleanup = -1;
-  if (FDir >= 0) ::close(FDir);
+  if (FDir >= 0 && FOwnDir) ::close(FDir);
   FDir = -1;
 }
 

@@ -136,8 +136,10 @@ std::string InterruptedCopy(bool tree) {
   return text;
 }
 
-void Copy(const std::string& src, const std::string& dst, bool tree, bool attrs) {
+void Copy(const std::string& src, const std::string& dst, bool tree, bool attrs, bool sync) {
   Progress progress(tree);
+  kyn::TCopyOptions options;
+  options.Sync = sync;
   int32_t status = 0;
   {
     InterruptStopsCopy guard;
@@ -149,11 +151,12 @@ void Copy(const std::string& src, const std::string& dst, bool tree, bool attrs)
         kyn::CopyFileTree(
             Name16(src), Name16(dst), attrs,
             [&](int64_t done, int64_t size, const kyn::String&, int32_t files) { progress.Update(done, size, files); },
-            [&](const kyn::String&, const kyn::String& message) { progress.Note("kyn: copy: " + Name8(message)); });
+            [&](const kyn::String&, const kyn::String& message) { progress.Note("kyn: copy: " + Name8(message)); },
+            options);
       } else {
         const kyn::String source = src == "-" ? kyn::String(u"/dev/stdin") : Name16(src);
-        status = kyn::FileCopyFeedBk(source, Name16(dst), attrs,
-                                     [&](int64_t done, int64_t size) { progress.Update(done, size, 1); });
+        status = kyn::FileCopyFeedBk(
+            source, Name16(dst), attrs, [&](int64_t done, int64_t size) { progress.Update(done, size, 1); }, options);
       }
     } catch (const kyn::Exception& e) {
       progress.End();
@@ -273,11 +276,15 @@ void AddCopy(CLI::App& app) {
                                          "and the file in progress is not written");
   auto src = std::make_shared<std::string>(), dst = std::make_shared<std::string>();
   auto tree = std::make_shared<bool>(false), attrs = std::make_shared<bool>(false);
+  auto sync = std::make_shared<bool>(false);
   sub->add_option("SRC", *src, "Source file ('-' for standard input) or folder")->required();
   sub->add_option("DST", *dst, "Destination file or folder")->required();
   sub->add_flag("--tree", *tree, "Copy the folder tree SRC into DST");
   sub->add_flag("--attrs", *attrs, "Copy the permission bits (with the owner's write permission added)");
-  sub->callback([=] { Copy(*src, *dst, *tree, *attrs); });
+  sub->add_flag("--sync", *sync,
+                "Sync each file to disk before it takes its name, and its folder after (slower; without it a crash "
+                "of the machine soon after may lose what was copied, as with cp)");
+  sub->callback([=] { Copy(*src, *dst, *tree, *attrs, *sync); });
 }
 
 // A subcommand with one required argument.

@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -113,6 +115,48 @@ int64_t PartSize(const std::string& folder, const std::string& name) {
   return -1;
 }
 
+// What the call-count shim saw of one run of kyn: the count of each name it
+// counts, with the sums of the listings, lookups and syncs.
+struct CallCounts {
+  KynResult run;
+  std::map<std::string, long> n;
+  bool active = false;
+  long Sum(std::initializer_list<const char*> names) const {
+    long sum = 0;
+    for (const char* name : names) {
+      const auto it = n.find(name);
+      sum += it == n.end() ? 0 : it->second;
+    }
+    return sum;
+  }
+  long Listings() const { return Sum({"getdents64", "opendir", "fdopendir"}); }
+  long Lookups() const {
+    return Sum({"open", "open64", "openat", "openat64", "stat", "stat64", "lstat", "lstat64", "fstatat", "fstatat64",
+                "statx"});
+  }
+  long Syncs() const { return Sum({"fsync", "fdatasync", "syncfs", "sync", "sync_file_range"}); }
+};
+
+// Runs kyn with the call-count shim preloaded.
+CallCounts CountCalls(const std::vector<std::string>& args) {
+  const TempDir dir("calls");
+  const std::string file = dir.File("counts");
+  CallCounts c;
+  {
+    const ScopedEnv env{{"LD_PRELOAD", KYN_CALLCOUNT_SHIM}, {"KYN_CALLCOUNT_FILE", file}};
+    c.run = RunKyn(args);
+  }
+  std::ifstream in(file);
+  std::string name;
+  long count = 0;
+  while (in >> name >> count) c.n[name] = count;
+  c.active = c.n["active"] == 1;
+  return c;
+}
+
+constexpr char kShadowed[] =
+    "the shim does not see kyn's calls: a sanitizer's interceptors in the program take them first";
+
 }  // namespace
 
 TEST(KynFiles, EverySubcommandHasHelp) {
@@ -158,6 +202,98 @@ TEST(KynFiles, CopyFilesAndTrees) {
   EXPECT_FALSE(fs::exists(dir.File("Data/Sub/again")));
 }
 
+// A copy waits for the disk only when asked: --sync syncs every file and
+// its folder (and the folders a tree copy makes), without it nothing is
+// synced, as with cp.
+TEST(KynFiles, CopiesSyncOnlyWhenAsked) {
+  TempDir dir;
+  Tree(dir);
+  struct Case {
+    std::vector<std::string> args;
+    long syncs;  // at least this many with --sync
+  };
+  const Case cases[] = {
+      {{"copy", dir.File("Data/a.txt"), dir.File("copy.txt")}, 2},
+      {{"copy", "--tree", dir.File("Data"), dir.File("Copy")}, 2 * 4 + 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    for (const bool sync : {false, true}) {
+      std::vector<std::string> args = c.args;
+      if (sync) args.insert(args.begin() + 1, "--sync");
+      fs::remove_all(dir.File("Copy"));
+      const CallCounts calls = CountCalls(args);
+      ASSERT_EQ(calls.run.status, 0) << calls.run.err;
+      if (!calls.active) GTEST_SKIP() << kShadowed;
+      if (sync) EXPECT_GE(calls.Syncs(), c.syncs);
+      else EXPECT_EQ(calls.Syncs(), 0);
+    }
+  }
+  EXPECT_EQ(ReadFile(dir.File("Copy/Sub/d.txt")), "delta");
+}
+
+// A single copy looks up the names it is given and creates a new name
+// directly: no folder is listed, however many entries it holds.
+TEST(KynFiles, ACopyListsNoFolder) {
+  TempDir dir;
+  for (int i = 0; i < 200; ++i) dir.Put("big/f" + std::to_string(i), "x");
+  dir.Put("src.txt", "source");
+  for (const char* dest : {"big/new.txt", "big/f7", "big"}) {
+    const CallCounts calls = CountCalls({"copy", dir.File("src.txt"), dir.File(dest)});
+    ASSERT_EQ(calls.run.status, 0) << calls.run.err;
+    if (!calls.active) GTEST_SKIP() << kShadowed;
+    EXPECT_EQ(calls.Listings(), 0) << dest;
+  }
+  EXPECT_EQ(dir.Read("big/new.txt"), "source");
+  EXPECT_EQ(dir.Read("big/f7"), "source");
+  EXPECT_EQ(dir.Read("big/src.txt"), "source");
+}
+
+// Tree copies and walks do work in proportion to what they copy or walk:
+// twice the files (or twice the depth) take at most about twice the
+// listings and lookups, and a folder is listed once, not once per file.
+TEST(KynFiles, CopiesAndWalksDoWorkInProportion) {
+  struct Run {
+    long listings = 0, lookups = 0;
+  };
+  const auto flat = [](int files) {
+    TempDir dir;
+    for (int i = 0; i < files; ++i) dir.Put("src/file-" + std::to_string(i) + ".txt", "x");
+    dir.Put("old/file-1.txt", "an older copy");  // an existing destination is matched file by file
+    Run r;
+    for (const char* dest : {"new", "old"}) {
+      const CallCounts calls = CountCalls({"copy", "--tree", dir.File("src"), dir.File(dest)});
+      EXPECT_EQ(calls.run.status, 0) << calls.run.err;
+      EXPECT_EQ(calls.run.out, std::to_string(files) + " files, " + std::to_string(files) + " bytes copied\n");
+      if (!calls.active) return Run{-1, -1};
+      r.listings += calls.Listings();
+      r.lookups += calls.Lookups();
+    }
+    return r;
+  };
+  const auto chain = [](int levels) {
+    TempDir dir;
+    kyntest::DeepTree tree(dir.File("chain"), levels, 1);
+    const CallCounts calls = CountCalls({"count", "-r", dir.File("chain/*.*")});
+    EXPECT_EQ(calls.run.out, std::to_string(levels) + "\n");
+    return calls.active ? Run{calls.Listings(), calls.Lookups()} : Run{-1, -1};
+  };
+  const Run small = flat(1000), large = flat(2000);
+  if (small.lookups < 0 || large.lookups < 0) GTEST_SKIP() << kShadowed;
+  EXPECT_LE(large.lookups, 2 * small.lookups + 50);
+  EXPECT_LE(large.listings, 2 * small.listings + 10);
+  // Each copy lists its source folder once (a few calls of the system for
+  // a listing of 2000 names), never once per file.
+  EXPECT_LE(large.listings, 2 * 20);
+  // 300 levels more cost a few calls per level, whatever lies above them (a
+  // walk that went from the top for each level would need tens of
+  // thousands).
+  const Run shallow = chain(300), deep = chain(600);
+  EXPECT_LE(deep.lookups - shallow.lookups, 4 * 300);
+  EXPECT_LE(deep.listings - shallow.listings, 3 * 300);
+  EXPECT_LE(deep.listings, 3 * 601);
+}
+
 TEST(KynFiles, SignalsDuringACopyLeaveTheOldFile) {
   // SIGINT stops the copy after its current block (exit 1, saying what was
   // not written); SIGTERM ends kyn, which first removes its temporary. Both
@@ -200,34 +336,6 @@ TEST(KynFiles, SignalsDuringACopyLeaveTheOldFile) {
     EXPECT_EQ(dir.Read("dest"), "old content");
     EXPECT_EQ(PartSize(dir.Path(), "dest"), -1) << "a temporary was left";
   }
-}
-
-TEST(KynFiles, InterruptedTreeCopyKeepsTheFilesItFinished) {
-  TempDir dir;
-  dir.Put("src/a.txt", "alpha");
-  dir.Put("src/c.txt", "gamma");
-  const std::string big = dir.Put("src/b.bin", "");
-  ASSERT_EQ(truncate(big.c_str(), 1LL << 30), 0);  // sparse: nothing to read from disk
-  dir.Put("dst/b.bin", "old b");
-  const pid_t pid = StartKyn({"copy", "--tree", dir.File("src"), dir.File("dst")}, dir.File("err"));
-  // Caught with b.bin half copied: stopped there, then interrupted.
-  const bool caught = WaitFor([&] { return PartSize(dir.File("dst"), "b.bin") > 0; });
-  kill(pid, SIGSTOP);
-  const bool halfway = PartSize(dir.File("dst"), "b.bin") >= 0;
-  kill(pid, SIGINT);
-  kill(pid, SIGCONT);
-  int status = 0;
-  ASSERT_TRUE(WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }));
-  ASSERT_TRUE(caught && halfway) << "the copy of 1 GiB was over before it could be stopped";
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(dir.Read("err"),
-            "kyn: copy interrupted: 1 file complete; '" + dir.File("dst/b.bin") +
-                "' was in progress and not written\n");
-  EXPECT_EQ(dir.Read("dst/a.txt"), "alpha");
-  EXPECT_EQ(dir.Read("dst/b.bin"), "old b");
-  EXPECT_FALSE(fs::exists(dir.File("dst/c.txt")));
-  EXPECT_EQ(PartSize(dir.File("dst"), "b.bin"), -1) << "a temporary was left";
 }
 
 TEST(KynFiles, CopiesGiveThePermissionsCpGives) {

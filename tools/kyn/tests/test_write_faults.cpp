@@ -329,6 +329,74 @@ TEST(KynWriteFaults, InterruptedSaveLeavesNoTemporary) {
   }
 }
 
+// Ctrl-C (SIGINT) during a tree copy, at each of its calls that change a
+// file: kyn stops, says how many files are complete and which one was in
+// progress; the complete ones stay, the one in progress keeps its old
+// content (or is not made), no later file is started and no temporary is
+// left.
+TEST(KynWriteFaults, InterruptedTreeCopyKeepsTheFilesItFinished) {
+  // b.bin takes more than one step of the copy.
+  const std::string big = Pattern((9 << 20) + 100, 8);
+  const auto lay = [&](const TempDir& d) {
+    d.Put("src/a.txt", "alpha");
+    d.Put("src/b.bin", big);
+    d.Put("src/c.txt", "gamma");
+    d.Put("dst/b.bin", "old b");
+  };
+  const auto args = [](const TempDir& d) {
+    return std::vector<std::string>{"copy", "--tree", d.File("src"), d.File("dst")};
+  };
+  TempDir clean("wf");
+  lay(clean);
+  Fault counting;
+  counting.countFile = clean.File("count");
+  const ShimRun r = RunKynWithShim(args(clean), counting);
+  ASSERT_TRUE(WIFEXITED(r.wait) && WEXITSTATUS(r.wait) == 0) << Describe(r.wait) << r.err;
+  long points = 0, active = -1;
+  std::ifstream(counting.countFile) >> points >> active;
+  if (active == 0) GTEST_SKIP() << kShadowed;
+  ASSERT_GT(points, 6);
+  const std::map<std::string, std::string> done{{"a.txt", "alpha"}, {"b.bin", big}, {"c.txt", "gamma"}};
+  bool cutInB = false;
+  for (long n = 1; n <= points; ++n) {
+    const std::string what = "SIGINT at call " + std::to_string(n) + " of " + std::to_string(points);
+    TempDir dir("wf");
+    lay(dir);
+    Fault f;
+    f.at = n;
+    f.signal = SIGINT;
+    const ShimRun ended = RunKynWithShim(args(dir), f);
+    EXPECT_TRUE(WIFEXITED(ended.wait) && WEXITSTATUS(ended.wait) == 1) << what << ": " << Describe(ended.wait);
+    // The files complete, in byte order; the first one that is not, and all
+    // after it, have their old content (or none).
+    int complete = 0;
+    std::string cut;
+    for (const auto& [name, content] : done) {
+      const std::string path = dir.File("dst/" + name);
+      const std::string now = fs::exists(path) ? ReadFile(path) : "(none)";
+      if (now == content) {
+        EXPECT_TRUE(cut.empty()) << what << ": " << name << " was copied after the copy stopped";
+        ++complete;
+        continue;
+      }
+      EXPECT_EQ(now, name == "b.bin" ? "old b" : "(none)") << what << ": " << name << " is neither old nor new";
+      if (cut.empty()) cut = name;
+    }
+    // Stopped between two files, or in the middle of the first one that is
+    // not complete.
+    const std::string stopped =
+        "kyn: copy interrupted: " + std::to_string(complete) + (complete == 1 ? " file" : " files") + " complete";
+    if (ended.err != stopped + "\n") {
+      EXPECT_EQ(ended.err, stopped + "; '" + dir.File("dst/" + cut) + "' was in progress and not written\n") << what;
+      cutInB = cutInB || cut == "b.bin";
+    }
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir.File("dst"))) left.push_back(e.path().filename().string());
+    for (const std::string& name : left) EXPECT_TRUE(done.count(name)) << what << ": " << name << " was left";
+  }
+  EXPECT_TRUE(cutInB) << "no call came while b.bin was copied";
+}
+
 // An append (label write --append) ended by SIGINT or SIGTERM at any of its
 // calls, or cut off by a file-size limit, is cut back: the file holds its old
 // content and no torn element.

@@ -41,20 +41,52 @@ using TNumericFeedback = std::function<void(TObject* Sender, double num)>;
 using TStringFeedback = std::function<void(TObject* Sender, const String& msg)>;
 
 // Asks the running copy to stop after its current block (and a tree copy
-// before its next entry). Safe to call from a callback, a signal handler or
-// another thread.
+// before its next entry); see FileCopyFeedBk for when a copy of a regular
+// file looks. Safe to call from a callback, a signal handler or another
+// thread.
 void AbortAnyFileCopying();
 // True while an abort asked for has not been cleared by the next copy.
 bool FileCopyingAborted();
 
-// Copies Source to Dest in blocks of 8192 bytes. When Dest is an existing
-// directory the copy goes into it under the source's name. The callback (if
-// any) sees (0, size) before the copy, (bytes copied before the block, size)
-// for every block read, and (total, size) at the end. Status: 0 success (also
-// after an abort, which the caller asked for: FileCopyingAborted and
-// AbortedCopyTarget tell it apart), -1 the source could not be opened for
-// reading, -2 the destination could not be created, -3 a write failed, -4 a
-// read failed; LastCopyError says why.
+// How a copy writes its files (FileCopyFeedBk and CopyFileTree with options;
+// the forms without take the defaults).
+struct TCopyOptions {
+  // Off (the default), a copied file is in place under its name as soon as
+  // it is complete, without waiting for the disk, as cp does: a process that
+  // is killed, or a copy that fails, still leaves each destination old or
+  // new, but a crash of the machine soon after may leave a destination with
+  // its old content, empty or missing. On, each file is synced before it
+  // takes its name and its folder after (and a tree copy syncs the folders
+  // it creates), so that what the copy reports done survives a crash; this
+  // costs a wait for the disk per file. A caller that wants one whole copy
+  // durable at once can sync the file system after it instead.
+  bool Sync = false;
+};
+
+// Copies Source to Dest. When Dest is an existing directory the copy goes
+// into it under the source's name. The callback (if any) sees (0, size)
+// before the copy, (bytes copied before the block, size) for every block of
+// 8192 bytes, and (total, size) at the end. Status: 0 success (also after an
+// abort, which the caller asked for: FileCopyingAborted and AbortedCopyTarget
+// tell it apart), -1 the source could not be opened for reading, -2 the
+// destination could not be created, -3 a write failed, -4 a read failed;
+// LastCopyError says why.
+//
+// A regular file is copied in large steps inside the system where it can
+// (copy_file_range, which shares the data on file systems that can, else
+// through a buffer), and the holes of a sparse file stay holes; the callback
+// is still called once per 8192-byte block, with the same values, after
+// each step for the blocks it moved. A pipe or device is read 8192 bytes at
+// a time. The abort switch is looked at after every block, as the callback
+// is; set by another thread or a signal handler, it is seen at the end of the
+// step under way, which moves at most 8 MiB.
+//
+// The last component of Dest is taken as written unless an entry of that
+// exact name exists: its folder is not searched for an entry whose name
+// differs only in case (that would read the whole folder for every copy), so
+// a name in another case makes a new file, as cp makes one. The folders
+// above it match without regard to case, and so does a Dest written with a
+// trailing separator, which names a folder that must exist.
 //
 // Nothing is ever partly written under the destination's name: the new
 // content is written beside it and replaces the old file only once it is
@@ -71,10 +103,13 @@ bool FileCopyingAborted();
 // bits narrowed to the source's where they are wider, and the new content is
 // private to its owner until it is put in place. With CopyAttr the
 // destination gets the source's bits with the owner's write permission
-// added. The destination gets the source's time stamps. A source that cannot
-// be opened at all raises EInOutError before anything else happens.
+// added. The destination gets the source's time stamps as they were when
+// the copy opened it. A source that cannot be opened at all raises
+// EInOutError before anything else happens.
 int32_t FileCopyFeedBk(const String& Source, const String& Dest, bool CopyAttr,
                        const TFileCopyFeedBack& FeedBack = nullptr);
+int32_t FileCopyFeedBk(const String& Source, const String& Dest, bool CopyAttr, const TFileCopyFeedBack& FeedBack,
+                       const TCopyOptions& Options);
 // The message of the last file copy that failed (FileCopyFeedBk or a file of
 // a tree copy), naming the file; "" when the last one succeeded.
 String LastCopyError();
@@ -107,13 +142,16 @@ using TTreeCopyFailure = std::function<void(const String& Name, const String& Me
 // whose destination is an existing folder goes into that folder under its
 // own name, as with FileCopyFeedBk.
 //
-// An abort is seen after the current block and before the next entry, also
-// between two files: the files finished stay, the one in progress is not
-// written (AbortedCopyTarget names it). The callback sees every block
-// callback of every file with the file's destination name and the number of
-// files started so far, then once more the file's totals. Devices, pipes and
-// sockets are skipped; symbolic links are recreated as links with the same
-// target text and never followed.
+// Files are copied as FileCopyFeedBk copies them, holes and Options
+// included. An abort is seen after the current block (as FileCopyFeedBk sees
+// it) and before the next entry, also between two files: the files finished
+// stay, the one in progress is not written (AbortedCopyTarget names it). The
+// callback sees every block callback of every file with the file's
+// destination name and the number of files started so far, then once more
+// the file's totals. Devices, pipes and sockets are skipped; symbolic links
+// are recreated as links with the same target text and never followed. A
+// destination folder is listed at most once, when a name is missing in it,
+// never once per file.
 //
 // Files get their permission bits as FileCopyFeedBk gives them. A folder the
 // copy creates (Dest included) gets the source folder's bits masked by the
@@ -131,6 +169,8 @@ using TTreeCopyFailure = std::function<void(const String& Name, const String& Me
 // Only one tree copy may run at a time in a process.
 void CopyFileTree(const String& Source, const String& Dest, bool CopyAttr,
                   const TTreeCopyFeedBack& FeedBack = nullptr, const TTreeCopyFailure& OnFailure = nullptr);
+void CopyFileTree(const String& Source, const String& Dest, bool CopyAttr, const TTreeCopyFeedBack& FeedBack,
+                  const TTreeCopyFailure& OnFailure, const TCopyOptions& Options);
 // Destination name of the file the running (or last) tree copy started.
 String CurrentTreeCopyTarget();
 // The number of entries the running (or last) tree copy could not copy or

@@ -84,10 +84,14 @@ class TFolder {
   bool OpenSub(const TFolder& Parent, std::string_view Leaf);
   bool IsOpen() const { return FHandle >= 0; }
   int Handle() const { return FHandle; }
-  // The permission bits (07777) of the folder when it was opened.
-  uint32_t Mode() const { return FMode; }
+  // The permission bits (07777) of the folder, as they were when first asked
+  // for (0 when they cannot be learnt).
+  uint32_t Mode() const;
   // Sets the permission bits of the folder.
   bool SetMode(uint32_t Mode) const;
+  // Makes the folder's entries durable (fsync); false when the system
+  // cannot (a folder opened for work inside it only).
+  bool Sync() const;
 
   // Closes the handle but remembers which folder it was; Reopen brings it
   // back through ".." of Child, a subfolder opened from it. Reopen fails
@@ -137,10 +141,14 @@ class TFolder {
  private:
   void Close() noexcept;
   bool OpenAt(int DirHandle, const char* Path, int Flags);
+  bool Know() const;
   int FHandle = -1;
-  uint64_t FDevice = 0, FInode = 0;
-  uint32_t FMode = 0;
-  bool FListable = true;  // false for a folder that may be searched, not read
+  // Which folder it is, learnt on demand (Know).
+  mutable bool FKnown = false;
+  mutable uint64_t FDevice = 0, FInode = 0;
+  mutable uint32_t FMode = 0;
+  bool FListable = true;        // false for a folder that may be searched, not read
+  mutable bool FListed = false;  // ReadNames moved the handle's position
 };
 
 // Find-first/find-next over a mask: a path whose last component is a name or
@@ -170,7 +178,10 @@ class TFileSearch {
 };
 
 // Attributes of the entry a name resolves to; false when there is none.
-bool GetFileAttr(const String& FileName, uint32_t& Attr);
+// With ExactName the last component is taken as written (ResolveParentPath):
+// an entry that differs from it only in case is not looked for, so that a
+// missing name costs no search of its folder.
+bool GetFileAttr(const String& FileName, uint32_t& Attr, bool ExactName = false);
 
 // A file opened for block reads, or created for block writes. A created file
 // is new content written through TReplaceFile: the file it replaces keeps its
@@ -195,26 +206,60 @@ class TBlockFile {
   // the name is the file `Source` has open, when it is a symbolic link that
   // leads to no file (a copy does not create a file wherever a dangling link
   // points), or when the file cannot be created. A link to an existing file
-  // is followed and that file replaced (TReplaceFile).
-  bool Create(const String& FileName, const TBlockFile* Source = nullptr);
+  // is followed and that file replaced (TReplaceFile). With ExactName the
+  // last component is taken as written (TReplaceFile), so that the folder is
+  // not searched for an entry that differs from it only in case.
+  bool Create(const String& FileName, const TBlockFile* Source = nullptr, bool ExactName = false);
   // Starts the new content of the entry Leaf of Folder; a link there is
-  // refused, never followed. DisplayName names it in ErrorText.
+  // refused, never followed. DisplayName names it in ErrorText. Folder must
+  // stay open until Close or Discard: the new content is put in place
+  // through it.
   bool Create(const TFolder& Folder, std::string_view Leaf, const String& DisplayName,
               const TBlockFile* Source = nullptr);
   // With a Source, Create gives the new content permission bits never wider
   // than Source's: a new file gets Source's bits (07777 less the set-user,
   // set-group and sticky bits) masked by the umask; a file that is replaced
   // keeps its own bits, narrowed to Source's where they are wider. The new
-  // content stays private to its owner until Close.
+  // content stays private to its owner until Close. The umask is the one
+  // SetUmask gave, else the process's at the time of Create.
+  void SetUmask(uint32_t Umask) { FUmask = static_cast<int32_t>(Umask & 0777); }
+  // Whether Close makes a created file durable (TReplaceFile::SetSync); on
+  // unless switched off before Create.
+  void SetSync(bool Sync) { FSync = Sync; }
 
   // Byte count moved, -1 on error.
   int64_t Read(void* Buffer, int64_t Count);
   int64_t Write(const void* Buffer, int64_t Count);
+  // The current size of the file; -1 when it is not open.
   int64_t Size() const;
-  // Gives this file the time stamps of Source; with `mode`, also Source's
-  // permission bits with the owner's write permission added (set when Close
-  // puts the file in place). A device or pipe written in place is left as it
-  // is.
+  // The size of a file opened for reading as it was when it was opened.
+  int64_t SizeWhenOpened() const { return FOpenSize; }
+  // True for a regular file opened for reading, and for the new content of
+  // a created file (not a device or pipe written in place): files that
+  // CopyRange can work on.
+  bool IsRegular() const { return FRegular; }
+
+  // Copies bytes of the regular file Source, from Offset on and at most
+  // Count of them, to the same offset of this created regular file; for
+  // copies that move large blocks. Ranges that Source holds no data for (the
+  // holes of a sparse file, SEEK_DATA and SEEK_HOLE) stay holes here, and
+  // reaching the end of Source gives this file Source's length. The data
+  // moves inside the system (copy_file_range, which shares the blocks on
+  // file systems that can), else through a buffer (pread and pwrite). The
+  // reads and writes are positioned: neither file's position is used or
+  // moved. Returns the bytes done (> 0; a hole counts), 0 when Source has no
+  // byte at Offset (its end), kReadFailed when reading Source failed (its
+  // ErrorText says why) or kWriteFailed when writing failed (this file's
+  // ErrorText). A Source that grows meanwhile is copied to where it ends
+  // when it is reached.
+  static constexpr int64_t kReadFailed = -1;
+  static constexpr int64_t kWriteFailed = -2;
+  int64_t CopyRange(TBlockFile& Source, int64_t Offset, int64_t Count);
+
+  // Gives this file the time stamps of Source as they were when Source was
+  // opened; with `mode`, also Source's permission bits with the owner's
+  // write permission added (set when Close puts the file in place). A device
+  // or pipe written in place is left as it is.
   bool CopyStampFrom(const TBlockFile& Source, bool mode);
   // Closes; a created file then replaces the old one. False when closing or
   // replacing fails (the old file is then kept).
@@ -226,14 +271,35 @@ class TBlockFile {
   int ErrorCode() const { return FErrorCode; }
 
  private:
+  // What the file was when it was opened (fstat), kept for the copy.
+  struct OpenState {
+    uint64_t device = 0, inode = 0;
+    uint32_t mode = 0;  // st_mode
+    int64_t atimeSec = 0, atimeNsec = 0, mtimeSec = 0, mtimeNsec = 0;
+  };
   bool Fail(const std::string& What, int Code);
   bool Refuse(const std::string& Why, int Code);
+  bool Opened(int Handle);
+  bool IsFile(uint64_t Device, uint64_t Inode) const {
+    return FState.device == Device && FState.inode == Inode;
+  }
   bool StartNew(std::unique_ptr<TReplaceFile> New, const TBlockFile* Source);
+  int64_t EndOfCopy(int64_t Offset);
+  int64_t BufferedRange(TBlockFile& Source, int64_t Offset, int64_t Count);
   int FHandle = -1;
   std::unique_ptr<TReplaceFile> FNew;  // the new content of a created file
   std::string FName;                   // for messages
   std::string FError;
   int FErrorCode = 0;
+  OpenState FState;
+  int64_t FOpenSize = -1;
+  bool FRegular = false;
+  bool FSparse = false;     // a read file with fewer blocks than bytes: it may have holes
+  bool FSync = true;
+  bool FNoKernelCopy = false;  // copy_file_range failed: CopyRange uses the buffer
+  int32_t FUmask = -1;         // -1: the process's, read at Create
+  int64_t FWrittenEnd = 0;     // where CopyRange's last write ended
+  std::vector<char> FBuffer;   // for copies through a buffer
 };
 
 // Size of a file learnt by opening it read-only; raises EInOutError when it

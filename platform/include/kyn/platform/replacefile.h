@@ -54,10 +54,10 @@ class TReplaceFile {
   // matched to an entry that differs only in letter case.
   explicit TReplaceFile(const String& FileName, bool ExactName = false);
   // Replaces the entry Leaf (one name, as stored bytes) of the folder open as
-  // DirHandle, which the caller keeps; for walks that hold their folders
-  // open, so that the length of the path above does not matter. A symbolic
-  // link there is refused, never followed. DisplayName names the target in
-  // error messages.
+  // DirHandle, which the caller keeps open until Commit or Discard (or the
+  // destruction) is over; for walks that hold their folders open, so that
+  // the length of the path above does not matter. A symbolic link there is
+  // refused, never followed. DisplayName names the target in error messages.
   TReplaceFile(int DirHandle, std::string_view Leaf, const String& DisplayName);
   ~TReplaceFile();
   TReplaceFile(const TReplaceFile&) = delete;
@@ -70,16 +70,34 @@ class TReplaceFile {
   bool InPlace() const { return FTemp.empty() && FHandle >= 0; }
   // True when a file was there to be replaced.
   bool ReplacesExisting() const { return FExisted; }
+  // True when the file to be replaced is the file Device and Inode name
+  // (st_dev, st_ino).
+  bool Replaces(uint64_t Device, uint64_t Inode) const {
+    return FExisted && FDevice == Device && FInode == Inode;
+  }
   // The permission bits (07777) the file gets at Commit. No effect on a
   // target written in place.
-  uint32_t Mode() const { return FMode; }
-  void SetMode(uint32_t Mode) { FMode = Mode & 07777; }
+  uint32_t Mode() const;
+  void SetMode(uint32_t Mode) {
+    FMode = Mode & 07777;
+    FModeSet = true;
+  }
 
   // Appends Count bytes at the handle's current offset, all or EWriteError.
   void Write(const void* Data, size_t Count);
-  // Syncs the new content and renames it over the target, then closes.
-  // On failure the temporary file is removed, the target keeps its old
-  // content and EWriteError is raised.
+  // Whether Commit makes the new content durable: on (the default) it syncs
+  // the file before the rename and the folder after it, so that a crash of
+  // the machine leaves the old or the new content under the name. Off, the
+  // replacement is just as atomic for other processes and a process that is
+  // killed, but a crash of the machine soon after may leave the name with
+  // its old content, with none or missing (for callers that choose
+  // durability for a whole batch, such as copies).
+  void SetSync(bool Sync) { FSync = Sync; }
+  bool Sync() const { return FSync; }
+
+  // Syncs the new content (see SetSync) and renames it over the target, then
+  // closes. On failure the temporary file is removed, the target keeps its
+  // old content and EWriteError is raised.
   void Commit();
   // Closes and removes the new content; the target is left as it was.
   void Discard() noexcept;
@@ -90,14 +108,18 @@ class TReplaceFile {
   void CreateTemporary(int DirHandle, const std::string& Leaf);
   [[noreturn]] void Fail(const std::string& What);
   std::string FName;      // the target as the caller named it, for messages
-  int FDir = -1;          // the folder of target and temporary (our own handle)
+  int FDir = -1;          // the folder of target and temporary
+  bool FOwnDir = true;    // FDir is our own handle, closed by Discard
   std::string FFolder;    // that folder, for messages
   std::string FLeaf;      // the target's name in that folder
   std::string FTemp;      // the temporary's name in that folder, empty in place
   int FHandle = -1;
   int FCleanup = -1;      // slot in the signal clean-up table
   uint32_t FMode = 0;
+  bool FModeSet = false;  // else a new file's bits, read from the umask when needed
   bool FExisted = false;
+  uint64_t FDevice = 0, FInode = 0;  // of the file replaced
+  bool FSync = true;
 };
 
 // Appending to a file in place so that a failed append leaves nothing behind.

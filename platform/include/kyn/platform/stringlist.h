@@ -1,6 +1,7 @@
 // TStringList: an ordered list of strings.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "kyn/platform/classes.h"
@@ -12,6 +13,7 @@ class TStringList : public TPersistent {
  public:
   String ClassName() const override { return u"TStringList"; }
   int Add(const String& S) { FItems.push_back(S); return Count() - 1; }
+  int Add(String&& S) { FItems.push_back(std::move(S)); return Count() - 1; }
   void Clear() { FItems.clear(); }
   int Count() const { return static_cast<int>(FItems.size()); }
   // Index from 0; out of range raises EListError.
