@@ -53,6 +53,8 @@ CopyOutcome& gLast = *new CopyOutcome;
 
 // A plain directory: not a link, not hidden, writable, nothing else set.
 bool PlainDirectory(uint32_t Attr) { return Attr == faDirectory; }
+// The owner's write permission, which a folder that is not read-only has.
+constexpr uint32_t kOwnerWrite = 0200;
 
 bool IsRealDirectory(uint32_t Attr) { return (Attr & faDirectory) && !(Attr & faSymLink); }
 
@@ -453,6 +455,13 @@ class TreeCopier {
 
 // ------------------------------------------------------------ scans
 
+// Moves the entry e of List to the front part of List that is kept, which
+// has Kept entries, when it is not there already.
+void Keep(std::vector<TFolderEntry>& List, size_t& Kept, TFolderEntry& e) {
+  if (&List[Kept] != &e) List[Kept] = std::move(e);
+  ++Kept;
+}
+
 struct ScanFrame : FolderFrame {
   std::vector<TFolderEntry> subDirs;
   size_t next = 0;
@@ -492,25 +501,35 @@ class Scanner {
     if (!f.folder.IsOpen()) return;
     std::vector<TFolderEntry> all;
     const bool listed = (wild_ || subDirs_) && f.folder.ReadNames(all);
-    uint32_t attr = 0;
-    const auto take = [&](const TFolderEntry& e) {
-      if (!f.folder.Attributes(e, attr, false) || (attr & faDirectory)) return;
+    const auto take = [&](const TFolderEntry& e, uint32_t attr) {
+      if (attr & faDirectory) return;
       if (list_) list_->Add(f.name + e.Name);
       ++count_;
     };
     if (wild_) {
-      for (const TFolderEntry& e : all)
-        if (MatchesMask(e.Name, pattern_)) take(e);
-    } else if (listed) {
-      if (const TFolderEntry* e = TFolder::FindName(all, pattern_)) take(*e);
+      // Each entry is looked at once, for the pattern and for the walk.
+      size_t kept = 0;
+      for (TFolderEntry& e : all) {
+        const bool match = MatchesMask(e.Name, pattern_);
+        const bool walk = subDirs_ && e.Name[0] != u'.';
+        uint32_t attr = 0;
+        if ((!match && !walk) || !f.folder.Attributes(e, attr, false)) continue;
+        if (match) take(e, attr);
+        if (walk && IsRealDirectory(attr)) Keep(all, kept, e);
+      }
+      all.resize(kept);
     } else {
-      TFolderEntry e;
-      if (f.folder.FindName(pattern_, e)) take(e);
+      uint32_t attr = 0;
+      TFolderEntry one;
+      const TFolderEntry* e = listed ? TFolder::FindName(all, pattern_) : f.folder.FindName(pattern_, one) ? &one : nullptr;
+      if (e && f.folder.Attributes(*e, attr, false)) take(*e, attr);
+      size_t kept = 0;
+      for (TFolderEntry& d : all)
+        if (d.Name[0] != u'.' && f.folder.Attributes(d, attr, false) && IsRealDirectory(attr)) Keep(all, kept, d);
+      all.resize(kept);
     }
     if (!subDirs_) return;
-    for (TFolderEntry& e : all)
-      if (e.Name[0] != u'.' && f.folder.Attributes(e, attr, false) && IsRealDirectory(attr))
-        f.subDirs.push_back(std::move(e));
+    f.subDirs = std::move(all);
     stack_.Push(std::move(f));
   }
 
@@ -556,10 +575,11 @@ String DetectIn(DetectFrame& f, const String& Pattern) {
     const TFolderEntry* e = listed ? TFolder::FindName(all, Pattern) : f.folder.FindName(Pattern, one) ? &one : nullptr;
     if (e && f.folder.Describe(*e, rec) && PlainFile(rec.Attr)) return rec.Name;
   }
+  // The plain subdirectories: real folders, not hidden; whether they are
+  // read-only is seen when they are opened.
   uint32_t attr = 0;
   for (TFolderEntry& e : all)
-    if (f.folder.Attributes(e, attr, false) && IsRealDirectory(attr) && f.folder.Attributes(e, attr) &&
-        PlainDirectory(attr))
+    if (e.Name[0] != u'.' && f.folder.Attributes(e, attr, false) && IsRealDirectory(attr))
       f.subDirs.push_back(std::move(e));
   return {};
 }
@@ -826,7 +846,7 @@ String FileDetect(const String& FileName) {
   while (DetectFrame* f = stack.Current()) {
     const TFolderEntry& e = f->subDirs[f->next++];
     DetectFrame sub;
-    if (!sub.folder.OpenSub(f->folder, e.Bytes)) continue;
+    if (!sub.folder.OpenSub(f->folder, e.Bytes) || !(sub.folder.Mode() & kOwnerWrite)) continue;  // read-only
     sub.leaf = e.Name;
     found = DetectIn(sub, pattern);
     stack.Push(std::move(sub));  // f is not used after it

@@ -33,6 +33,9 @@ using kyn::cli::U8;
 using kyn::cli::UsageError;
 using Clock = std::chrono::steady_clock;
 
+// Output that has a line per file is written in blocks of this size.
+constexpr size_t kOutBlock = 1 << 16;
+
 std::string HumanBytes(double bytes) {
   const char* units[] = {"B", "KiB", "MiB", "GiB", "TiB"};
   int u = 0;
@@ -316,7 +319,17 @@ void AddLookups(CLI::App& app) {
                  [](const kyn::String& mask, bool rec) {
                    kyn::TStringList list;
                    kyn::ScanFilesToStrList(mask, rec, &list);
-                   for (const kyn::String& s : list.Items()) std::cout << Name8(s) << '\n';
+                   // One line per file, written in large blocks.
+                   std::string out;
+                   for (const kyn::String& s : list.Items()) {
+                     out += Name8(s);
+                     out += '\n';
+                     if (out.size() >= kOutBlock) {
+                       std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
+                       out.clear();
+                     }
+                   }
+                   std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
                    AnswerOrNo(list.Count() > 0);
                  });
   AddMaskCommand(app, "count", "Count the files matching MASK (exit 1 when none)", "Folder and pattern", true,

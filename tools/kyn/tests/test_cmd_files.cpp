@@ -294,6 +294,32 @@ TEST(KynFiles, CopiesAndWalksDoWorkInProportion) {
   EXPECT_LE(deep.listings, 3 * 601);
 }
 
+// Data moves in large blocks: ls writes its lines in blocks of 64 KiB (two
+// calls each at most, through the C library's buffer), not a line (or a
+// small buffer) at a time, and a copy reads its source in steps
+// far larger than its 8192-byte progress blocks (inside the system, or
+// through a buffer of 128 KiB), where one read per block would take 4096
+// reads for 32 MiB. The counts are the system's own.
+TEST(KynFiles, OutputAndCopiesMoveLargeBlocks) {
+  TempDir dir;
+  for (int i = 0; i < 3000; ++i)
+    dir.Put("t/sub" + std::to_string(i % 3) + "/a-file-with-a-longish-name-" + std::to_string(i), "");
+  const CallCounts ls = CountCalls({"ls", "-r", dir.File("t/*")});
+  ASSERT_EQ(ls.run.status, 0) << ls.run.err;
+  ASSERT_EQ(std::count(ls.run.out.begin(), ls.run.out.end(), '\n'), 3000);
+  if (!ls.n.count("syscw")) GTEST_SKIP() << "the system counts no calls per process";
+  // A sanitizer's runtime in the program makes calls of its own.
+  if (!ls.active) GTEST_SKIP() << kShadowed;
+  EXPECT_LE(ls.n.at("syscw"), static_cast<long>(2 * (ls.run.out.size() / 65536) + 3));
+
+  const std::string big(32 << 20, 'x');
+  dir.Put("big.bin", big);
+  const CallCounts copy = CountCalls({"copy", dir.File("big.bin"), dir.File("copy.bin")});
+  ASSERT_EQ(copy.run.status, 0) << copy.run.err;
+  EXPECT_TRUE(dir.Read("copy.bin") == big);
+  EXPECT_LE(copy.n.at("syscr"), 600) << "reads (and copies inside the system) of a 32 MiB copy";
+}
+
 TEST(KynFiles, SignalsDuringACopyLeaveTheOldFile) {
   // SIGINT stops the copy after its current block (exit 1, saying what was
   // not written); SIGTERM ends kyn, which first removes its temporary. Both
