@@ -312,8 +312,14 @@ bool TFolder::ReadNames(std::vector<TFolderEntry>& Names, StringView Pattern) co
       if (Pattern.empty() || MatchesMask(text, Pattern)) Names.push_back({std::string(name), std::move(text), e->d_type});
     }
   }
-  std::sort(Names.begin(), Names.end(),
-            [](const TFolderEntry& a, const TFolderEntry& b) { return a.Bytes < b.Bytes; });
+  // In byte order: the positions are sorted, then each entry moved once.
+  std::vector<uint32_t> order(Names.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return Names[a].Bytes < Names[b].Bytes; });
+  std::vector<TFolderEntry> sorted;
+  sorted.reserve(Names.size());
+  for (const uint32_t i : order) sorted.push_back(std::move(Names[i]));
+  Names = std::move(sorted);
   return true;
 }
 

@@ -205,9 +205,13 @@ AnsiString StringToAnsi(StringView s, char replacement) {
 // File names (declared in path.h): bytes that are not UTF-8 travel as lone
 // surrogates U+DC80..U+DCFF.
 String FileNameFromBytes(std::string_view Bytes) {
-  String r;
+  // Most names are ASCII: those characters are copied in one run.
+  size_t i = 0;
+  while (i < Bytes.size() && static_cast<unsigned char>(Bytes[i]) < 0x80) ++i;
+  String r(Bytes.begin(), Bytes.begin() + static_cast<std::ptrdiff_t>(i));
+  if (i == Bytes.size()) return r;
   r.reserve(Bytes.size());
-  for (size_t i = 0; i < Bytes.size();) {
+  while (i < Bytes.size()) {
     char32_t cp = 0;
     const size_t n = ValidSequence(Bytes, i, cp);
     if (n == 0) {
@@ -222,9 +226,13 @@ String FileNameFromBytes(std::string_view Bytes) {
 }
 
 std::string FileNameToBytes(StringView Name) {
-  std::string r;
+  // Most names are ASCII: those characters are copied in one run.
+  size_t i = 0;
+  while (i < Name.size() && Name[i] < 0x80) ++i;
+  std::string r(Name.begin(), Name.begin() + static_cast<std::ptrdiff_t>(i));
+  if (i == Name.size()) return r;
   r.reserve(Name.size());
-  for (size_t i = 0; i < Name.size(); ++i) {
+  for (; i < Name.size(); ++i) {
     const char16_t c = Name[i];
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < Name.size() && Name[i + 1] >= 0xDC00 &&
         Name[i + 1] <= 0xDFFF) {

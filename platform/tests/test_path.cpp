@@ -141,6 +141,7 @@ TEST(FileNames, BytesRoundTripThroughUtf16) {
   };
   const Case cases[] = {
       {"plain", u"plain"},
+      {"caf\xC3\xA9 au lait", u"caf\u00E9 au lait"},  // ASCII before and after
       {"\xC3\xA9t\xC3\xA9", u"\u00E9t\u00E9"},
       {"\xF0\x9F\x98\x80", u"\U0001F600"},
       {"bad\xFF", u"bad\xDCFF"},
