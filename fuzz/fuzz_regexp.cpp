@@ -101,9 +101,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int32_t k = 1; k <= fast.NrOfRegExpTokens(); ++k)
     Check(fast.GetRegExpToken(k).ValidFrom == plain.GetRegExpToken(k).ValidFrom);
 
+  // Each search runs before its position is read: the order in which a
+  // call's arguments are evaluated is not fixed.
   int32_t posStep = 0, posSmall = 0;
-  CheckSame(fast, found, posFast, stepwise, stepwise.MatchString(text, posStep), posStep);
-  CheckSame(small, small.MatchString(text, posSmall), posSmall, stepwise, found, posStep);
+  const bool foundStep = stepwise.MatchString(text, posStep);
+  const bool foundSmall = small.MatchString(text, posSmall);
+  CheckSame(fast, found, posFast, stepwise, foundStep, posStep);
+  CheckSame(small, foundSmall, posSmall, stepwise, foundStep, posStep);
 
   // Again on the rest of the input from another start, with the automata
   // built so far.
@@ -112,7 +116,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (kyn::TGrep* g : {&fast, &stepwise, &small}) g->SetSearchStartPos(start2);
   posFast = posStep = posSmall = 0;
   const bool found2 = stepwise.MatchString(rest, posStep);
-  CheckSame(fast, fast.MatchString(rest, posFast), posFast, stepwise, found2, posStep);
-  CheckSame(small, small.MatchString(rest, posSmall), posSmall, stepwise, found2, posStep);
+  const bool fastFound2 = fast.MatchString(rest, posFast);
+  const bool smallFound2 = small.MatchString(rest, posSmall);
+  CheckSame(fast, fastFound2, posFast, stepwise, found2, posStep);
+  CheckSame(small, smallFound2, posSmall, stepwise, found2, posStep);
   return 0;
 }
