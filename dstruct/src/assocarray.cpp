@@ -4,27 +4,24 @@
 #include <charconv>
 #include <cstring>
 
+#include "kyn/dstruct/assoc_hash.h"
 #include "kyn/kynbase/numscan.h"
 
 namespace kyn {
 
-namespace {
+TAssocArray::TAssocArray(TComponent* AOwner) : TComponent(AOwner) {
+  const assoc_hash::TKey k = assoc_hash::ProcessKey();
+  FHashKey[0] = k.K0;
+  FHashKey[1] = k.K1;
+  SetArrayLength(1024);
+}
 
 // Hash of a key as the current comparison sees it: folded (A-Z) when case is
 // ignored, exact otherwise, so keys that only differ in case do not share a
 // hash when they are different keys.
-uint32_t KeyHash(StringView k, bool Fold) {
-  uint64_t h = 0xCBF29CE484222325ull ^ k.size();
-  for (char16_t c : k) h = (h ^ (Fold ? AsciiLower(c) : c)) * 0x100000001B3ull;
-  h ^= h >> 29;
-  h *= 0xBF58476D1CE4E5B9ull;
-  h ^= h >> 32;
-  return static_cast<uint32_t>(h);
+uint32_t TAssocArray::KeyHash(StringView Key) const {
+  return assoc_hash::Hash(Key, FIgnoreCase, assoc_hash::TKey{FHashKey[0], FHashKey[1]});
 }
-
-}  // namespace
-
-TAssocArray::TAssocArray(TComponent* AOwner) : TComponent(AOwner) { SetArrayLength(1024); }
 
 void TAssocArray::SetArrayLength(size_t n) {
   FKeyArray.resize(n);
@@ -59,7 +56,7 @@ size_t TAssocArray::IndexSlotOf(StringView Key, uint32_t Hash) const {
 
 int32_t TAssocArray::Lookup(StringView Key) const {
   if (FIndex.empty()) return -1;
-  return FIndex[IndexSlotOf(Key, KeyHash(Key, FIgnoreCase))].Entry;
+  return FIndex[IndexSlotOf(Key, KeyHash(Key))].Entry;
 }
 
 void TAssocArray::IndexRebuild(size_t Slots) {
@@ -76,7 +73,7 @@ void TAssocArray::IndexInsert(int32_t Entry) {
     return;
   }
   const String& key = FKeyArray[static_cast<size_t>(Entry)];
-  const uint32_t h = KeyHash(key, FIgnoreCase);
+  const uint32_t h = KeyHash(key);
   TIndexSlot& s = FIndex[IndexSlotOf(key, h)];
   if (s.Entry < 0) {
     s = TIndexSlot{h, Entry, 1};
@@ -88,7 +85,7 @@ void TAssocArray::IndexInsert(int32_t Entry) {
 
 void TAssocArray::IndexErase(int32_t Entry) {
   const String& key = FKeyArray[static_cast<size_t>(Entry)];
-  size_t i = IndexSlotOf(key, KeyHash(key, FIgnoreCase));
+  size_t i = IndexSlotOf(key, KeyHash(key));
   TIndexSlot& s = FIndex[i];
   if (--s.Count > 0) {
     // Duplicates remain: if Entry was the lowest of them, find the next one.
@@ -119,7 +116,7 @@ void TAssocArray::IndexErase(int32_t Entry) {
 void TAssocArray::IndexRenumber(int32_t From, int32_t To) {
   // To < From: the entry moves down, so it may become the lowest of its key.
   const String& key = FKeyArray[static_cast<size_t>(From)];
-  TIndexSlot& s = FIndex[IndexSlotOf(key, KeyHash(key, FIgnoreCase))];
+  TIndexSlot& s = FIndex[IndexSlotOf(key, KeyHash(key))];
   s.Entry = std::min(s.Entry == From ? To : s.Entry, To);
 }
 

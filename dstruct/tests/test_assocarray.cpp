@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "kyn/dstruct/assoc_hash.h"
 #include "kyn/dstruct/assocarray.h"
 
 using namespace kyn;
@@ -185,6 +186,43 @@ TEST_F(AssocArray, ManyKeysStayReachableThroughRemovals) {
   }
   // Index and key agree for every entry.
   for (int32_t ix = 1; ix <= a->NumEntries(); ++ix) ASSERT_EQ(a->IndexOf(a->GetKeys(ix)), ix);
+}
+
+// The hash secret decides where keys sit in the index and nothing else: the
+// same operations under two secrets leave the same entries in the same order,
+// find the same indexes and write the same XML.
+TEST(AssocArrayHashSecret, OrderAndResultsDoNotDependOnIt) {
+  const auto key = [](int i) { return u"Key" + Utf8ToString(std::to_string(i)); };
+  const auto run = [&](const assoc_hash::TKey& secret) {
+    assoc_hash::SetProcessKey(secret);
+    TAssocArray a(nullptr);
+    a.SetGranularity(3);
+    for (int i = 0; i < 3000; ++i) a.Add(key(i), Variant(int32_t(i)));
+    for (int i = 0; i < 3000; i += 7) a.Remove(key(i));
+    a.SetKeys(5, a.GetKeys(40));  // duplicates of entry 40's key at 5 and 900
+    a.SetKeys(900, a.GetKeys(40));
+    a.Remove(a.GetKeys(40));  // deletes entry 5, the lowest of them
+    a.SetIgnoreCase(false);
+    a.Add(u"KEY1", Variant(String(u"upper")));
+    a.SetIgnoreCase(true);
+    std::string seen;
+    for (int32_t ix = 1; ix <= a.NumEntries(); ++ix)
+      seen += StringToUtf8(a.GetKeys(ix)) + "=" + StringToUtf8(a.GetValues(ix).ToString()) + "@" +
+              std::to_string(a.IndexOf(a.GetKeys(ix))) + "\n";
+    return seen + WriteXml(a, u"x");
+  };
+  const assoc_hash::TKey saved = assoc_hash::ProcessKey();
+  const assoc_hash::TKey one{1, 2}, other{0x9E3779B97F4A7C15ull, 0xD1B54A32D192ED03ull};
+  const std::string first = run(one), second = run(other);
+  assoc_hash::SetProcessKey(saved);
+  EXPECT_EQ(first, second);
+
+  // The secret does change the hashes, so the test above compares two
+  // different index layouts.
+  int same = 0;
+  for (int i = 0; i < 1000; ++i)
+    same += assoc_hash::Hash(key(i), true, one) == assoc_hash::Hash(key(i), true, other);
+  EXPECT_LT(same, 3);
 }
 
 // ------------------------------------------------------------------- XML

@@ -15,7 +15,10 @@
 //
 // Lookups go through a hash index kept in step with every change; the
 // results are exactly those of a scan in index order. Changing IgnoreCase
-// rebuilds the index.
+// rebuilds the index. The hash is keyed with a secret drawn once per process
+// from the system's random source, so keys chosen to collide (a file made to
+// slow its reader down) collide only by chance; the order of entries and
+// every result are the same whatever the secret.
 //
 // XML form (WriteToXMLStream / ReadFromXMLStream), lines ending in CR LF,
 // text one byte per character in Windows-1252:
@@ -130,6 +133,7 @@ class TAssocArray : public TComponent {
     int32_t Count;  // number of entries with this key
   };
 
+  uint32_t KeyHash(StringView Key) const;
   int32_t Lookup(StringView Key) const;  // 0-based, -1 if absent
   bool KeyEquals(StringView Stored, StringView Key) const;
   // The slot holding Key, or the free slot where its probe run ends.
@@ -152,6 +156,7 @@ class TAssocArray : public TComponent {
   // except removing or re-keying the lowest of several duplicates, which
   // scans the entries for the next one.
   std::vector<TIndexSlot> FIndex;
+  uint64_t FHashKey[2];  // the process's hash secret when the array was made
 };
 
 }  // namespace kyn
