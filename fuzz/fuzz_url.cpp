@@ -1,4 +1,8 @@
-// URLDecode and URLEncode on arbitrary UTF-16 text.
+// URLDecode and URLEncode on arbitrary UTF-16 text: decoding equals two
+// passes of a plain decoder, and since the decoder runs two passes, decoding
+// what was encoded twice gives the text back; ExtractHTTPPath against its
+// rule (drop up to the first "http://" in any case, cut after the last "/"),
+// so its result is a substring of the input.
 #include <cstdint>
 #include <cstdlib>
 
@@ -28,6 +32,16 @@ kyn::String DecodeOnce(const kyn::String& s) {
   return r;
 }
 
+kyn::String ModelHTTPPath(const kyn::String& url) {
+  kyn::String folded = url;
+  for (char16_t& c : folded)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  const size_t p = folded.find(u"http://");
+  const kyn::String rest = p == kyn::String::npos ? url : url.substr(p + 7);
+  const size_t slash = rest.rfind(u'/');
+  return slash == kyn::String::npos ? kyn::String() : rest.substr(0, slash + 1);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -41,6 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Encoding escapes "%", so the first decoding pass gives s back and the
   // second decodes what s itself holds.
   kynfuzz::Check(kyn::URLDecode(e) == DecodeOnce(s));
-  kyn::ExtractHTTPPath(s);
+  KYN_FUZZ_FAIL_IF(kyn::URLDecode(kyn::URLEncode(e)) != s);
+  const kyn::String path = kyn::ExtractHTTPPath(s);
+  KYN_FUZZ_FAIL_IF(path != ModelHTTPPath(s) || s.find(path) == kyn::String::npos);
   return 0;
 }
