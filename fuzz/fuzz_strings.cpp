@@ -1,7 +1,12 @@
 // ReadLnString, ProcessHexChars, ExpandDiphthongs, ReplaceStringInString,
 // NumberedPos and their neighbours on arbitrary text: no crash, no hang, and
-// the invariants each function promises.
+// the invariants each function promises. Trimming, padding, centring,
+// capitalising, reversing, tokenising and part extraction against one-line
+// models.
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "fuzz_helpers.h"
 #include "kyn/stringl.h"
@@ -54,6 +59,70 @@ void Positions(const kyn::String& s, const kyn::String& sub, int32_t start, int3
   if (!ic) Check(kyn::PosLast(sub, s) >= 1);
 }
 
+kyn::String TrimLeft(const kyn::String& s) {
+  const size_t i = s.find_first_not_of(u' ');
+  return i == kyn::String::npos ? kyn::String() : s.substr(i);
+}
+kyn::String TrimRight(const kyn::String& s) {
+  const size_t i = s.find_last_not_of(u' ');
+  return i == kyn::String::npos ? kyn::String() : s.substr(0, i + 1);
+}
+
+std::vector<kyn::String> Split(const kyn::String& s, const kyn::String& d, size_t maxCuts) {
+  std::vector<kyn::String> parts;
+  size_t from = 0;
+  for (size_t at; parts.size() < maxCuts && (at = s.find(d, from)) != kyn::String::npos; from = at + d.size())
+    parts.push_back(s.substr(from, at - from));
+  parts.push_back(s.substr(from));
+  return parts;
+}
+
+void Models(const kyn::String& s, const kyn::String& sub, int32_t n, const kyn::String& repl) {
+  const bool allBlank = !s.empty() && TrimLeft(s).empty();
+  KYN_FUZZ_FAIL_IF(kyn::StripLTBlanks(s) != TrimLeft(TrimRight(s)));
+  KYN_FUZZ_FAIL_IF(kyn::StripLeadingBlanks(s) != (allBlank ? kyn::String(u" ") : TrimLeft(s)));
+  KYN_FUZZ_FAIL_IF(kyn::StripTrailingBlanks(s) != (allBlank ? kyn::String(u" ") : TrimRight(s)));
+  KYN_FUZZ_FAIL_IF(kyn::FindFirstNonBlank(s) != (allBlank || s.empty() ? 0 : static_cast<int32_t>(s.find_first_not_of(u' ')) + 1));
+
+  const uint8_t w = static_cast<uint8_t>(n);
+  const kyn::String cut = s.substr(0, w);
+  const size_t pad = w - cut.size();
+  KYN_FUZZ_FAIL_IF(kyn::CenterString(s, w) != kyn::String(pad / 2, u' ') + cut + kyn::String(pad - pad / 2, u' '));
+  KYN_FUZZ_FAIL_IF(kyn::LeftString(s, w) != cut + kyn::String(pad, u' '));
+  KYN_FUZZ_FAIL_IF(kyn::RightString(s, w) != kyn::String(pad, u' ') + cut);
+  KYN_FUZZ_FAIL_IF(kyn::AbbrevString(s, n) !=
+                   (static_cast<int64_t>(s.size()) <= n ? s : s.substr(0, static_cast<size_t>(std::max(n - 2, 0))) + u".."));
+
+  kyn::String cap(s), rev(s.rbegin(), s.rend());
+  for (size_t i = 0; i < cap.size(); ++i) {
+    const char16_t prev = i ? s[i - 1] : u' ';
+    const bool wordStart = prev < 128 && !kyn::IsDigitLetter(prev);
+    if (wordStart && cap[i] >= u'a' && cap[i] <= u'z') cap[i] = static_cast<char16_t>(cap[i] - 32);
+  }
+  KYN_FUZZ_FAIL_IF(kyn::CapitalizeString(s) != cap);
+  KYN_FUZZ_FAIL_IF(kyn::ReverseString(s) != rev);
+
+  if (!sub.empty()) {
+    kyn::TOpenStringArray parts;
+    const std::vector<kyn::String> want = Split(s, sub, 99);
+    KYN_FUZZ_FAIL_IF(kyn::Tokenize(s, sub, parts) != static_cast<int32_t>(want.size()) || parts != want);
+    // Without letters in the delimiter no case folding can make a part begin with it.
+    if (std::none_of(sub.begin(), sub.end(), [](char16_t c) { return c >= 128 || kyn::IsLetter(c); })) {
+      const std::vector<kyn::String> all = Split(s, sub, kyn::String::npos);
+      const int32_t ix = n % 8;
+      const kyn::String part = ix < 0 || s.empty() || static_cast<size_t>(ix) >= all.size() ? kyn::String() : all[static_cast<size_t>(ix)];
+      KYN_FUZZ_FAIL_IF(kyn::ExtractSubString(s, ix, sub) != (part.starts_with(sub) ? kyn::String() : part));
+    }
+    kyn::String removed, replaced(s);
+    for (char16_t c : s)
+      if (c != sub[0]) removed += c;
+    for (char16_t& c : replaced)
+      if (c == sub[0]) c = repl.empty() ? u'_' : repl[0];
+    KYN_FUZZ_FAIL_IF(kyn::RemoveCharInString(s, sub[0]) != removed);
+    KYN_FUZZ_FAIL_IF(kyn::ReplaceCharInString(s, sub[0], repl.empty() ? u'_' : repl[0]) != replaced);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -70,6 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const kyn::String s = Text(in.bytes(8192), wide);
 
   ReadLines(s, mode);
+  Models(s, sub, n, repl);
 
   const kyn::String hex = kyn::ProcessHexChars(s);
   Check(hex.size() <= s.size());
