@@ -2,7 +2,10 @@
 // without size adjustment, and what it accepted must survive a write and a
 // second read unchanged.
 //
-// Input: byte 0 picks the array's starting size (1..64); the rest is the file.
+// Input: byte 0 picks the array's starting size (1..64, bits 0-5) and, with
+// bit 6, the write and second read (each file the library opens costs a
+// 64 KiB buffer, so only inputs with bit 6 check the round trip); the rest
+// is the file.
 #include <unistd.h>
 
 #include <cstdint>
@@ -15,8 +18,12 @@
 
 namespace {
 
+// Scratch files in memory where the system has such a folder: the write
+// through the replace-file service syncs the file and its folder, which on a
+// disk costs milliseconds per input.
 std::string TempPath(const char* tag) {
-  return "/tmp/fuzz_colorfile_" + std::to_string(getpid()) + tag;
+  const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+  return std::string(dir) + "/fuzz_colorfile_" + std::to_string(getpid()) + tag;
 }
 
 // Removes the scratch files when the process ends.
@@ -39,14 +46,21 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kynfuzz::Input in(data, size);
-  const int32_t start = 1 + in.take<uint8_t>() % 64;
+  const uint8_t first = in.take<uint8_t>();
+  const int32_t start = 1 + first % 64;
   static const Scratch scratch;
   const std::string& path = scratch.file;
   const std::string& copy = scratch.copy;
   WriteBytes(path, in.rest());
   const kyn::String name = kyn::Utf8ToString(path);
 
-  kyn::TColorArray ca(nullptr);
+  // A new array fills 1000 colours by interpolation, which costs more than
+  // the rest of an input; copying a pristine one gives the same state.
+  static const kyn::TColorArray pristine(nullptr);
+  static kyn::TColorArray ca(nullptr), back(nullptr);
+  ca.SetOnChange(nullptr);  // the last input's handler counted into its own frame
+  ca.Assign(&pristine);
+  back.Assign(&pristine);
   ca.SetSize(start);
   int64_t changes = 0;
   ca.SetOnChange([&](kyn::TObject*) { ++changes; });
@@ -69,9 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (ca.GetColorElem(ix) != ca.GetColorElem(ix < 1 ? 1 : (ix > n ? n : ix))) __builtin_trap();
 
   // A small array written out reads back equal.
-  if (n <= 4096) {
+  if ((first & 64) && n <= 4096) {
     if (!ca.StoreOnFile(1, n, kyn::Utf8ToString(copy))) abort();
-    kyn::TColorArray back(nullptr);
     if (!back.LoadFromFile(kyn::Utf8ToString(copy), true) || !back.IsEqual(ca)) __builtin_trap();
   }
   return 0;
