@@ -4,8 +4,14 @@
 // reads back to the same entries. Other inputs build entries (keys from a
 // small alphabet, so that most of them are duplicates, values of every
 // kind), write them, re-wrap the text as an editor might, and must read back
-// the same. Large inputs give many duplicate keys, whose reading must stay
-// linear (run with a time limit per input).
+// the same.
+//
+// For speed: at most 32 entries are built (each costs a line of about 60
+// characters that the reader walks through twice; many more reach no new
+// branch, and bench_assocarray measures that reading duplicates stays
+// linear), and the arrays are made once and emptied for each input, with a
+// granularity of 16: a new array holds 1024 empty entries, and under the
+// address sanitizer's quarantine every such block is fresh memory.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -21,6 +27,18 @@ namespace {
 using kyn::String;
 using kyn::Variant;
 using kynfuzz::Check;
+
+// Array number Slot as a new one, but for the granularity.
+kyn::TAssocArray& Fresh(int Slot) {
+  static kyn::TAssocArray* arrays[3] = {new kyn::TAssocArray(nullptr), new kyn::TAssocArray(nullptr),
+                                         new kyn::TAssocArray(nullptr)};
+  kyn::TAssocArray& a = *arrays[Slot];
+  a.SetIgnoreCase(true);
+  a.SetDataID(String());
+  a.SetGranularity(16);
+  a.Clear();
+  return a;
+}
 
 // Every key is found at the first entry holding it, as a scan in index
 // order finds it (the model: the first index of each key as compared).
@@ -55,7 +73,7 @@ void WriteAndReadBack(const kyn::TAssocArray& a, kynfuzz::Input* reWrap) {
   std::string text = w.DataString();
   if (reWrap) text = kynfuzz::ReWrapXml(text, *reWrap);
   kyn::TStringStream r{std::string_view(text)};
-  kyn::TAssocArray b(nullptr);
+  kyn::TAssocArray& b = Fresh(1);
   b.SetIgnoreCase(!a.IgnoreCase());
   Check(b.ReadFromXMLStream(r, u"AGAIN"));
   SameEntries(a, b);
@@ -64,7 +82,7 @@ void WriteAndReadBack(const kyn::TAssocArray& a, kynfuzz::Input* reWrap) {
 
 void ReadRaw(const uint8_t* data, size_t size) {
   kyn::TStringStream s{std::string_view(reinterpret_cast<const char*>(data), size)};
-  kyn::TAssocArray a(nullptr);
+  kyn::TAssocArray& a = Fresh(0);
   a.Add(u"before", Variant(1.0));
   if (!a.ReadFromXMLStream(s, String())) {
     Check(a.NumEntries() == 1 && a.GetKeys(1) == u"before");
@@ -72,7 +90,7 @@ void ReadRaw(const uint8_t* data, size_t size) {
   }
   LookupsMatchAScan(a);
   WriteAndReadBack(a, nullptr);
-  kyn::TAssocArray c(nullptr);
+  kyn::TAssocArray& c = Fresh(2);
   c.AddXMLAttributes(kyn::AnsiToString(std::string_view(reinterpret_cast<const char*>(data), size)));
 }
 
@@ -92,9 +110,9 @@ Variant TakeValue(kynfuzz::Input& in) {
 
 void BuildWriteReWrapRead(kynfuzz::Input& in) {
   static const char16_t alphabet[] = {u'k', u'K', u'&', u'"', u'\'', u'\u00e9', 0xD800, u'<'};
-  kyn::TAssocArray a(nullptr);
+  kyn::TAssocArray& a = Fresh(0);
   a.SetIgnoreCase(in.take<uint8_t>() % 2 == 0);
-  while (in.left() > 16) {
+  while (in.left() > 16 && a.NumEntries() < 32) {
     const uint8_t b = in.take<uint8_t>();
     String key;
     for (int i = 0; i < (b & 3); ++i) key += alphabet[(b >> (2 + i)) & 7];
