@@ -86,7 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kyn::TAssocArray a(nullptr);
   Model m;
   int ops = 0;
-  while (!in.empty() && ops++ < 2000) {
+  // At most 512 operations: the model scans its entries for every key, so
+  // the cost of an input grows with the square of its operations.
+  while (!in.empty() && ops++ < 512) {
     const uint8_t op = in.take<uint8_t>();
     const String k = TakeKey(in);
     switch (op % 9) {

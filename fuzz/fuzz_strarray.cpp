@@ -1,6 +1,9 @@
 // String array: random operation sequences replayed against a plain model
 // (rows of strings in stored order plus the view order); every cell, the
-// attributes and the sort index are compared after each step.
+// attributes and the sort index are compared after every eighth step and at
+// the end, and a cell that a step sets is checked at once (comparing
+// everything after each step would make the check quadratic: up to 300 steps
+// over up to 400 rows of 8 cells).
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -108,7 +111,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string text = in.bytes(len % 24);
         if (len >= 250) text = std::string(300, text.empty() ? 'L' : text[0]);
         a.SetAnsiString(c, r, text);
-        if (c >= 0 && c <= m.n && r >= 1 && r <= m.N()) m.At(r).cells[static_cast<size_t>(c)] = text.substr(0, 255);
+        if (c >= 0 && c <= m.n && r >= 1 && r <= m.N()) {
+          m.At(r).cells[static_cast<size_t>(c)] = text.substr(0, 255);
+          Check(a.GetAnsiString(c, r) == m.At(r).cells[static_cast<size_t>(c)]);
+        }
         break;
       }
       case 2: {  // set a cell through the UTF-16 interface
@@ -125,7 +131,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           }
         }
         a.SetString(c, r, text);
-        if (c >= 0 && c <= m.n && r >= 1 && r <= m.N()) m.At(r).cells[static_cast<size_t>(c)] = expect;
+        if (c >= 0 && c <= m.n && r >= 1 && r <= m.N()) {
+          m.At(r).cells[static_cast<size_t>(c)] = expect;
+          Check(a.GetAnsiString(c, r) == expect);
+        }
         break;
       }
       case 3:
@@ -227,8 +236,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         a.SetAllocRowsBy(c * 3 - 2);  // -5..19
         break;
     }
-    Compare(m, a);
+    if (step % 8 == 7) Compare(m, a);
   }
+  Compare(m, a);
   // Packing keeps everything, and committing makes the stored order the view.
   a.GarbageCollection();
   Compare(m, a);
