@@ -86,9 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kyn::TAssocArray a(nullptr);
   Model m;
   int ops = 0;
-  // At most 512 operations: the model scans its entries for every key, so
-  // the cost of an input grows with the square of its operations.
-  while (!in.empty() && ops++ < 512) {
+  while (!in.empty() && ops++ < 2000) {
     const uint8_t op = in.take<uint8_t>();
     const String k = TakeKey(in);
     switch (op % 9) {

@@ -93,10 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   // Round trip: the plain bytes first, the portion sizes from what follows.
-  // Up to 512 bytes, which stretched into runs still give some 17,000: every
-  // block and run rule is reached well below that, and each byte is coded
-  // twice and decoded byte by byte.
-  const size_t n = in.take<uint16_t>() % 512;
+  const size_t n = in.take<uint16_t>() % 2048;
   const std::string s = in.bytes(n);
   // With mode bit 1, some bytes stretch into runs of 250..265 so that the 255
   // rule is reached.

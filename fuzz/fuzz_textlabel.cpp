@@ -4,10 +4,7 @@
 // a second read unchanged, the second read stopping right after the end
 // element.
 //
-// Input: byte 0 picks the identifier looked for (bits 0-1) and whether a
-// label the reader refused is written and read back too (bit 2; a label it
-// has read always is: each write and read opens a file, which costs more
-// than the rest); the rest is the file.
+// Input: byte 0 picks the identifier looked for; the rest is the file.
 #include <unistd.h>
 
 #include <cctype>
@@ -59,8 +56,7 @@ std::string Written(kyn::TCustomTextLabel& l, const std::string& path) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kynfuzz::Input in(data, size);
   static const kyn::String ids[] = {u"", u"lbl1", u"LBL1", u"x"};
-  const uint8_t sel = in.take<uint8_t>();
-  const kyn::String& id = ids[sel % 4];
+  const kyn::String& id = ids[in.take<uint8_t>() % 4];
   static const Scratch scratch;
   const std::string content = in.rest();
   WriteBytes(scratch.file, content);
@@ -75,7 +71,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ok = l.ReadFromOpenXMLFile(t, id);
   }
   KYN_FUZZ_FAIL_IF(notified != (ok ? 1 : 0));
-  if (!ok && !(sel & 4)) return 0;
 
   // Without a start line the label keeps its start values.
   static const std::string freshText = [] {
