@@ -232,6 +232,56 @@ TEST(StringArraySort, FastPathEqualsCallbackPath) {
   }
 }
 
+// The same on texts that agree over long stretches, so that their order is
+// decided 16, 31, 32, 33 or 250 characters in, or only by the secondary
+// column, or not at all (ties of whole texts, up to the 255-character cut),
+// with case differences, characters beyond ASCII, empty and unset cells, a
+// column outside the array and an index that is no permutation.
+TEST(StringArraySort, FastPathEqualsCallbackPathOnLongSharedPrefixes) {
+  struct Case {
+    int prefix;    // characters every text of a column starts with
+    int tailMax;   // random characters after it: 0..tailMax-1
+    int col, sec;  // sort columns (4 lies outside the 3 columns)
+    bool breakIndex;
+  };
+  const Case cases[] = {
+      {8, 10, 1, 0, false},   {15, 4, 1, 2, false},  {16, 3, 2, 1, false}, {30, 4, 1, 3, false},
+      {32, 2, 3, 1, false},   {33, 5, 1, 2, false},  {250, 8, 1, 2, false}, {0, 3, 1, 2, false},
+      {20, 3, 4, 2, false},   {17, 3, 1, 4, false},  {24, 4, 2, 3, true},  {0, 2, 0, 1, false},
+  };
+  kyn::RandSeed(2025);
+  for (const Case& k : cases) {
+    const int n = 1500;
+    TStringArray x(nullptr), y(nullptr);
+    ASSERT_TRUE(x.Resize(3, n));
+    ASSERT_TRUE(y.Resize(3, n));
+    const std::string stem = std::string("Long\xC4shared prefix of many texts ") + std::string(300, 'q');
+    for (int c = 0; c <= 3; ++c)
+      for (int r = 1; r <= n; ++r) {
+        if (kyn::RandomInt(20) == 0) continue;  // an unset cell
+        std::string t = stem.substr(0, static_cast<size_t>(k.prefix));
+        // Case pairs compare equal; the tail keeps the texts few and alike.
+        if (!t.empty() && kyn::RandomInt(2) == 0) t[0] = 'l';
+        const int len = kyn::RandomInt(k.tailMax);
+        for (int i = 0; i < len; ++i) t.push_back("aAbB\xE4\xC4\x80 "[kyn::RandomInt(8)]);
+        x.SetAnsiString(c, r, t);
+        y.SetAnsiString(c, r, t);
+      }
+    if (k.breakIndex)
+      for (TStringArray* a : {&x, &y}) {
+        a->SetSortOrder(7, 9);   // row 9 twice, row 7 nowhere
+        a->SetSortOrder(12, 9);
+      }
+    y.SetOnBeforeSortExchange([](kyn::TObject*, const String&, String&) {});
+    for (bool asc : {true, false}) {
+      x.Sort(k.col, k.sec, asc);
+      y.Sort(k.col, k.sec, asc);
+      for (int r = 1; r <= n; ++r)
+        ASSERT_EQ(x.GetSortOrder(r), y.GetSortOrder(r)) << k.prefix << " " << k.col << " " << asc << " row " << r;
+    }
+  }
+}
+
 // A progress handler may change the array between passes; the sort goes on
 // with the cells and the index as the handler left them, on both paths.
 TEST(StringArraySort, ProgressHandlerThatChangesTheArray) {
