@@ -6,7 +6,6 @@
 #include <iostream>
 #include <memory>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,13 +18,15 @@ namespace {
 using kyn::cli::U16;
 using kyn::cli::U8;
 
-// A CSV file: records of fields (UTF-8).
-using Records = std::vector<std::vector<std::string>>;
-
 // The bytes of the file, or of standard input for "" and "-".
 std::string ReadFileBytes(const std::string& name) {
   kyn::TFileStream f(kyn::cli::InputName(name), kyn::fmOpenRead);
   std::string bytes;
+  // A regular file is read in one piece; standard input grows the buffer.
+  try {
+    bytes.reserve(static_cast<size_t>(std::max<int64_t>(f.Size(), 0)));
+  } catch (const kyn::Exception&) {
+  }
   char buf[1 << 16];
   for (int64_t n; (n = f.Read(buf, sizeof buf)) > 0;) bytes.append(buf, static_cast<size_t>(n));
   return bytes;
@@ -35,100 +36,167 @@ std::string ReadFileBytes(const std::string& name) {
 // to the closing quote, "" standing for one quote, and may hold separators
 // and line breaks. Records end at LF, CR LF or CR; a line break at the end of
 // the text does not start another record.
-Records ParseCsv(const std::string& text, char sep) {
-  Records recs;
-  std::vector<std::string> rec;
-  std::string field;
-  size_t i = 0;
+//
+// Calls field(view, quoted) for every field, quoted telling whether it began
+// with a quote, and record(stop) at the end of every record, stop being the
+// offset of its line break (or the end of the text). With Unquote the text of
+// a quoted field is written back into `text` in place (it only gets shorter),
+// so each view points into `text`; without it the views of quoted fields are
+// not meaningful (for counting).
+template <bool Unquote, class OnField, class OnRecord>
+void ScanCsv(std::string& text, char sep, OnField field, OnRecord record) {
+  char* const t = text.data();
   const size_t n = text.size();
+  size_t i = 0, begin = 0, records = 0;
   bool pending = false;  // a record has started
+  bool quoted = false;   // the field being read so far came from quotes
+  size_t w = 0;          // end of the unquoted text of a quoted field
+  auto end = [&](size_t stop) {
+    field(std::string_view(t + begin, (quoted ? w : stop) - begin), quoted);
+    quoted = false;
+  };
   while (i < n) {
     pending = true;
-    if (text[i] == '"' && field.empty()) {
+    if (t[i] == '"' && !quoted && i == begin) {
       ++i;
+      begin = w = i;
+      quoted = true;
       for (;;) {
         if (i >= n)
-          throw kyn::cli::Failure("unterminated quoted field in record " + std::to_string(recs.size() + 1),
+          throw kyn::cli::Failure("unterminated quoted field in record " + std::to_string(records + 1),
                                   kyn::cli::kExitNegative);
-        if (text[i] == '"') {
-          if (i + 1 < n && text[i + 1] == '"') {
-            field.push_back('"');
+        if (t[i] == '"') {
+          if (i + 1 < n && t[i + 1] == '"') {
+            if constexpr (Unquote) t[w] = '"';
+            ++w;
             i += 2;
             continue;
           }
           ++i;
           break;
         }
-        field.push_back(text[i++]);
+        if constexpr (Unquote) t[w] = t[i];
+        ++w;
+        ++i;
       }
       continue;
     }
-    const char c = text[i++];
+    const char c = t[i++];
     if (c == sep) {
-      rec.push_back(std::move(field));
-      field.clear();
+      end(i - 1);
+      begin = i;
     } else if (c == '\n' || c == '\r') {
-      if (c == '\r' && i < n && text[i] == '\n') ++i;
-      rec.push_back(std::move(field));
-      field.clear();
-      recs.push_back(std::move(rec));
-      rec.clear();
+      end(i - 1);
+      record(i - 1);
+      if (c == '\r' && i < n && t[i] == '\n') ++i;
+      begin = i;
+      ++records;
       pending = false;
-    } else {
-      field.push_back(c);
+    } else if (quoted) {
+      if constexpr (Unquote) t[w] = c;
+      ++w;
     }
   }
   if (pending) {
-    rec.push_back(std::move(field));
-    recs.push_back(std::move(rec));
+    end(n);
+    record(n);
   }
-  return recs;
 }
 
-std::string CsvField(const std::string& f, char sep) {
-  if (f.find_first_of(std::string{sep, '"', '\r', '\n'}) == std::string::npos) return f;
-  std::string out = "\"";
-  for (char c : f) {
-    if (c == '"') out.push_back('"');
-    out.push_back(c);
+// Appends a field, quoted when it holds the separator, a quote or a line break.
+void AppendCsvField(std::string& out, std::string_view f, char sep) {
+  if (f.find_first_of(std::string_view{"\"\r\n"}) == std::string_view::npos &&
+      f.find(sep) == std::string_view::npos) {
+    out += f;
+    return;
   }
-  return out + "\"";
+  out += '"';
+  for (char c : f) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
 }
+
+// A record's text as it stands in the file, when writing its cells back as
+// CSV gives exactly that text: every field unquoted, without a quote, ASCII
+// and at most 255 characters long.
+struct Verbatim {
+  static constexpr uint32_t kNone = UINT32_MAX;
+  uint64_t start = 0;
+  uint32_t length = kNone;
+};
 
 struct Table {
   std::unique_ptr<kyn::TStringArray> array = std::make_unique<kyn::TStringArray>(nullptr);
-  std::vector<size_t> fieldCount;  // per record, so ragged rows come back as they were
-  int altered = 0;                 // fields that had to be cut or lost characters
+  // Per stored row, so ragged rows come back as they were.
+  std::vector<uint32_t> fieldCount;
+  // Per stored row; the sorted output copies these spans of `bytes` instead
+  // of rebuilding the same text from the cells.
+  std::vector<Verbatim> verbatim;
+  std::string bytes;
+  int altered = 0;  // fields that had to be cut or lost characters
 };
 
-// Loads the records into a string array: column 0 holds the record number,
-// columns 1..n the fields.
+bool IsAscii(std::string_view s) {
+  unsigned char any = 0;
+  for (const char c : s) any |= static_cast<unsigned char>(c);
+  return any < 0x80;
+}
+
+// Loads record r into stored row r of a string array, field f into column f
+// (column 0 stays empty).
 Table LoadTable(const std::string& file, char sep) {
-  std::string bytes;
+  Table t;
+  std::string& bytes = t.bytes;
   try {
     bytes = ReadFileBytes(file);
   } catch (const kyn::Exception& e) {
     throw kyn::cli::Failure(e.what(), kyn::cli::kExitError);
   }
-  const Records recs = ParseCsv(bytes, sep);
   const std::string shown = file.empty() || file == "-" ? "standard input" : file;
-  Table t;
-  size_t cols = 1;
-  for (const auto& r : recs) cols = std::max(cols, r.size());
-  if (cols > 100000 || recs.size() > 50000000)
+  // First the shape, so that the array is sized once.
+  size_t recs = 0, cols = 1, fields = 0;
+  ScanCsv<false>(bytes, sep, [&](std::string_view, bool) { ++fields; },
+                 [&](size_t) {
+                   cols = std::max(cols, fields);
+                   fields = 0;
+                   ++recs;
+                 });
+  if (cols > 100000 || recs > 50000000)
     throw kyn::cli::Failure(shown + ": table too large", kyn::cli::kExitNegative);
-  if (!t.array->Resize(static_cast<int32_t>(cols), static_cast<int32_t>(std::max<size_t>(recs.size(), 1))))
+  if (!t.array->Resize(static_cast<int32_t>(cols), static_cast<int32_t>(std::max<size_t>(recs, 1))))
     throw kyn::cli::Failure(shown + ": out of memory", kyn::cli::kExitError);
-  for (size_t r = 0; r < recs.size(); ++r) {
-    const int32_t row = static_cast<int32_t>(r + 1);
-    t.array->SetString(0, row, U16(std::to_string(row)));
-    t.fieldCount.push_back(recs[r].size());
-    for (size_t c = 0; c < recs[r].size(); ++c) {
-      const kyn::String text = U16(recs[r][c]);
-      t.array->SetString(static_cast<int32_t>(c + 1), row, text);
-      if (t.array->GetString(static_cast<int32_t>(c + 1), row) != text) ++t.altered;
-    }
-  }
+  t.fieldCount.reserve(recs);
+  t.verbatim.reserve(recs);
+  kyn::TStringArray& a = *t.array;
+  int32_t row = 1, col = 1;
+  Verbatim v;
+  bool plain = true;  // the record's fields so far can be copied as they stand
+  ScanCsv<true>(bytes, sep,
+                [&](std::string_view f, bool quoted) {
+                  if (col == 1) v.start = static_cast<uint64_t>(f.data() - bytes.data());
+                  const bool ascii = IsAscii(f);
+                  plain = plain && ascii && !quoted && f.size() <= 255 && f.find('"') == std::string_view::npos;
+                  if (ascii) {
+                    // ASCII is its own Windows-1252 text: only the length can alter it.
+                    a.SetAnsiString(col, row, f);
+                    if (f.size() > 255) ++t.altered;
+                  } else {
+                    const kyn::String text = U16(std::string(f));
+                    a.SetString(col, row, text);
+                    if (a.GetString(col, row) != text) ++t.altered;
+                  }
+                  ++col;
+                },
+                [&](size_t stop) {
+                  t.fieldCount.push_back(static_cast<uint32_t>(col - 1));
+                  v.length = plain ? static_cast<uint32_t>(stop - v.start) : Verbatim::kNone;
+                  t.verbatim.push_back(v);
+                  plain = true;
+                  col = 1;
+                  ++row;
+                });
   if (t.altered > 0)
     std::cerr << "kyn: warning: " << t.altered
               << " field(s) longer than 255 characters or with characters outside Windows-1252 were altered\n";
@@ -182,18 +250,30 @@ void RunSort(const SortOptions& o) {
   a.Sort(o.col, o.sec, !o.desc);
   bar.Done();
 
-  std::ostringstream text;
+  // The rows go out in blocks; a file named by --out is written in one piece.
+  const bool toStdout = kyn::cli::IsStandardOutput(o.out);
+  std::string text;
   for (size_t r = 1; r <= t.fieldCount.size(); ++r) {
     const int32_t row = static_cast<int32_t>(r);
-    const size_t fields = t.fieldCount[static_cast<size_t>(a.GetAsInteger(0, row)) - 1];
-    for (size_t c = 1; c <= fields; ++c) {
-      if (c > 1) text << sep;
-      text << CsvField(U8(a.GetString(static_cast<int32_t>(c), row)), sep);
+    const size_t stored = static_cast<size_t>(a.GetSortOrder(row)) - 1;
+    if (const Verbatim v = t.verbatim[stored]; v.length != Verbatim::kNone) {
+      text.append(t.bytes, v.start, v.length);
+    } else {
+      for (size_t c = 1; c <= t.fieldCount[stored]; ++c) {
+        if (c > 1) text += sep;
+        std::string cell = a.GetAnsiString(static_cast<int32_t>(c), row);
+        if (!IsAscii(cell)) cell = U8(kyn::AnsiToString(cell));
+        AppendCsvField(text, cell, sep);
+      }
     }
-    text << '\n';
+    text += '\n';
+    if (toStdout && text.size() >= (1u << 20)) {
+      std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
+      text.clear();
+    }
   }
-  if (kyn::cli::IsStandardOutput(o.out)) std::cout << text.str();
-  else kyn::cli::WriteOutputFile(o.out, text.str());
+  if (toStdout) std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
+  else kyn::cli::WriteOutputFile(o.out, text);
 }
 
 struct FindOptions {
