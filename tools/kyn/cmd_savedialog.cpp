@@ -7,10 +7,21 @@
 // stdin). Both ways apply "ext" the same way, so both settle the same name.
 // Exit status: 0 with the name printed, 1 when the user cancels, 2 on an
 // error.
+//
+// GTK and the libraries below it take most of a process's start-up, so kyn
+// itself does not link them: when the native dialog is wanted, kyn hands the
+// subcommand to the small executable KYN_SAVE_DIALOG_HELPER next to its own
+// executable, built from this same file with the GTK back-end
+// (KYN_HAVE_GTK), which then behaves as kyn save-dialog always did.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cli.h"
 #include "kyn/filesys/savedialog.h"
@@ -81,7 +92,7 @@ void AskOnTerminal(TUnivSaveDialog* d, const String&, TModalResult& action, Stri
 }
 
 bool NativeDialogPossible() {
-#ifdef KYN_HAVE_GTK
+#if defined(KYN_HAVE_GTK) || defined(KYN_SAVE_DIALOG_HELPER)
   const char* display = std::getenv("DISPLAY");
   return display != nullptr && *display != '\0';
 #else
@@ -93,6 +104,27 @@ struct Options {
   std::string params, name, forbidden;
   bool noGui = false;
 };
+
+#ifdef KYN_SAVE_DIALOG_HELPER
+// Replaces this process with the dialog executable next to kyn's own, given
+// the same subcommand and options; returns only when that cannot start.
+void RunHelper(const Options& o) {
+  std::string self(4096, '\0');
+  const ssize_t n = readlink("/proc/self/exe", self.data(), self.size());
+  if (n <= 0 || static_cast<size_t>(n) >= self.size()) return;
+  self.resize(static_cast<size_t>(n));
+  std::string helper = self.substr(0, self.rfind('/') + 1) + KYN_SAVE_DIALOG_HELPER;
+  std::vector<std::string> args = {"kyn", "save-dialog", "--params", o.params, "--name", o.name,
+                                   "--forbidden", o.forbidden};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::cout.flush();
+  std::cerr.flush();
+  execv(helper.c_str(), argv.data());
+  std::cerr << "kyn: cannot run " << helper << ": " << std::strerror(errno) << "\n";
+}
+#endif
 
 void Run(const Options& o) {
   TUnivSaveDialog d(nullptr);
@@ -112,6 +144,12 @@ void Run(const Options& o) {
   bool native = !o.noGui && NativeDialogPossible();
 #ifdef KYN_HAVE_GTK
   if (native) kyn::InstallGtkSaveDialog();
+#elif defined(KYN_SAVE_DIALOG_HELPER)
+  if (native) {
+    RunHelper(o);
+    std::cerr << "kyn: the native dialog cannot start; asking here instead\n";
+    native = false;
+  }
 #endif
   d.SetUseStandardDialog(native);
   bool settled = false;
