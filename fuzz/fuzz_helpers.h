@@ -44,11 +44,15 @@ class Input {
   size_t left() const { return n_; }
   template <typename T>
   T take() {
-    T v{};
+    // The bytes go through a zeroed buffer of the full size, so a short
+    // input gives zeros for the rest (and g++ sees every byte written).
+    unsigned char b[sizeof(T)] = {};
     const size_t k = n_ < sizeof(T) ? n_ : sizeof(T);
-    std::memcpy(&v, p_, k);
+    if (k > 0) std::memcpy(b, p_, k);
     p_ += k;
     n_ -= k;
+    T v;
+    std::memcpy(&v, b, sizeof(T));
     return v;
   }
   // Up to max bytes as a string of bytes.
