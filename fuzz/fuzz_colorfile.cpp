@@ -18,23 +18,6 @@
 
 namespace {
 
-// Scratch files in memory where the system has such a folder: the write
-// through the replace-file service syncs the file and its folder, which on a
-// disk costs milliseconds per input.
-std::string TempPath(const char* tag) {
-  const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-  return std::string(dir) + "/fuzz_colorfile_" + std::to_string(getpid()) + tag;
-}
-
-// Removes the scratch files when the process ends.
-struct Scratch {
-  std::string file = TempPath(".col"), copy = TempPath("-copy.col");
-  ~Scratch() {
-    std::remove(file.c_str());
-    std::remove(copy.c_str());
-  }
-};
-
 void WriteBytes(const std::string& path, const std::string& bytes) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) abort();
@@ -48,7 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kynfuzz::Input in(data, size);
   const uint8_t first = in.take<uint8_t>();
   const int32_t start = 1 + first % 64;
-  static const Scratch scratch;
+  // In memory where it can be: the save through the replace-file service
+  // syncs the file and its folder, which on a disk costs milliseconds.
+  static const kynfuzz::ScratchPair scratch("fuzz_colorfile", ".col");
   const std::string& path = scratch.file;
   const std::string& copy = scratch.copy;
   WriteBytes(path, in.rest());

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include <unistd.h>
+
 #include "kyn/platform/string.h"
 
 // Aborts with the violated condition and its line when cond holds.
@@ -19,6 +21,26 @@
   } while (0)
 
 namespace kynfuzz {
+
+// A scratch file name of this process, STEM_PID followed by SUFFIX: in
+// memory (/dev/shm) where the system has such a folder, since targets that
+// write files do so for every input and a save to disk syncs.
+inline std::string ScratchPath(const std::string& stem, const std::string& suffix) {
+  static const std::string dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm/" : "/tmp/";
+  return dir + stem + "_" + std::to_string(getpid()) + suffix;
+}
+
+// A scratch file and a second one for its copy (STEM_PID-copy.EXT), removed
+// when the object goes (a static one: at exit).
+struct ScratchPair {
+  ScratchPair(const std::string& stem, const std::string& ext)
+      : file(ScratchPath(stem, ext)), copy(ScratchPath(stem, "-copy" + ext)) {}
+  ~ScratchPair() {
+    std::remove(file.c_str());
+    std::remove(copy.c_str());
+  }
+  const std::string file, copy;
+};
 
 // Aborts when an invariant does not hold.
 inline void Check(bool ok) {

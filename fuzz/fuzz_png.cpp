@@ -14,24 +14,8 @@
 #include "fuzz_helpers.h"
 #include "kyn/graphics/bitmap.h"
 
-namespace {
-
-// Scratch files in memory (tmpfs) where there is one.
-std::string ScratchDir() { return access("/dev/shm", W_OK) == 0 ? "/dev/shm/" : "/tmp/"; }
-
-struct Scratch {
-  std::string file = ScratchDir() + "fuzz_png_" + std::to_string(getpid()) + ".png";
-  std::string copy = ScratchDir() + "fuzz_png_" + std::to_string(getpid()) + "-copy.png";
-  ~Scratch() {
-    std::remove(file.c_str());
-    std::remove(copy.c_str());
-  }
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const Scratch scratch;
+  static const kynfuzz::ScratchPair scratch("fuzz_png", ".png");
   std::ofstream(scratch.file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
                                                                        static_cast<std::streamsize>(size));
   kyn::TBitmap b(2, 1);

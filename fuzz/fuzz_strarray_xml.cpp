@@ -24,8 +24,7 @@ using kynfuzz::Check;
 
 // In memory (/dev/shm) where there is one: the target writes a file per input.
 const std::string& TempPath() {
-  static const std::string path = (::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
-                                  std::string("/kyn_fuzz_strarray_xml_") + std::to_string(::getpid()) + ".xml";
+  static const std::string path = kynfuzz::ScratchPath("kyn_fuzz_strarray_xml", ".xml");
   return path;
 }
 

@@ -26,8 +26,7 @@ namespace {
 // removed at exit.
 const std::string& FilePath() {
   static const std::string path = [] {
-    const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    std::string p = std::string(dir) + "/kyn_fuzz_textfiles_" + std::to_string(getpid()) + ".txt";
+    std::string p = kynfuzz::ScratchPath("kyn_fuzz_textfiles", ".txt");
     std::atexit([] { std::remove(FilePath().c_str()); });
     return p;
   }();

@@ -20,19 +20,6 @@
 
 namespace {
 
-// Scratch files in memory (tmpfs) where there is one: the target writes and
-// reads several small files per input.
-std::string ScratchDir() { return access("/dev/shm", W_OK) == 0 ? "/dev/shm/" : "/tmp/"; }
-
-struct Scratch {
-  std::string file = ScratchDir() + "fuzz_textlabel_" + std::to_string(getpid()) + ".xml";
-  std::string copy = ScratchDir() + "fuzz_textlabel_" + std::to_string(getpid()) + "-copy.xml";
-  ~Scratch() {
-    std::remove(file.c_str());
-    std::remove(copy.c_str());
-  }
-};
-
 void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
@@ -57,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kynfuzz::Input in(data, size);
   static const kyn::String ids[] = {u"", u"lbl1", u"LBL1", u"x"};
   const kyn::String& id = ids[in.take<uint8_t>() % 4];
-  static const Scratch scratch;
+  static const kynfuzz::ScratchPair scratch("fuzz_textlabel", ".xml");
   const std::string content = in.rest();
   WriteBytes(scratch.file, content);
 

@@ -36,8 +36,7 @@ namespace {
 
 // The scratch file, in memory (tmpfs) where there is one, removed at exit.
 struct Scratch {
-  std::string file = (access("/dev/shm", W_OK) == 0 ? "/dev/shm/" : "/tmp/") +
-                     std::string("fuzz_textlabel_roundtrip_") + std::to_string(getpid()) + ".xml";
+  std::string file = kynfuzz::ScratchPath("fuzz_textlabel_roundtrip", ".xml");
   ~Scratch() { std::remove(file.c_str()); }
 };
 
