@@ -2,7 +2,9 @@
 // other well-formed pairs reads back with ExtractParamAsString (any letter
 // case of the key), an integer written in decimal reads back with
 // ExtractParamAsInt and a double written in its shortest form with
-// ExtractParamAsDouble (clamped to +-uc_MaxDouble, as the scanner does). On any parameter text and any key the three raise
+// ExtractParamAsDouble (clamped to +-uc_MaxDouble, as the scanner does, and
+// within one unit in the last place: it reads through 80 bits). On any
+// parameter text and any key the three raise
 // nothing but EKYNFileSysError, with its documented message, and exactly when
 // the key's value is empty.
 // Input: a selector byte; bit 0 set: the rest is a parameter text after a
@@ -104,8 +106,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KYN_FUZZ_FAIL_IF(d.ExtractParamAsString(key) != value || d.ExtractParamAsString(upper) != value);
   if (((sel >> 1) & 3) == 1) KYN_FUZZ_FAIL_IF(d.ExtractParamAsInt(key) != i);
   if (((sel >> 1) & 3) == 2) {
+    // The number scanner reads through 80 bits and then rounds to double, so
+    // the value read back may be one unit in the last place from x.
     const double limit = static_cast<double>(kyn::uc_MaxDouble);
-    KYN_FUZZ_FAIL_IF(d.ExtractParamAsDouble(upper) != std::fmax(-limit, std::fmin(x, limit)));
+    const double want = std::fmax(-limit, std::fmin(x, limit)), got = d.ExtractParamAsDouble(upper);
+    KYN_FUZZ_FAIL_IF(got != want && got != std::nextafter(want, got));
   }
   ReadAll(d, key);
   return 0;
